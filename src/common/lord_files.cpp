@@ -1,0 +1,76 @@
+#include "common/lord_files.hpp"
+
+#include <cerrno>
+
+#include "common/lock_file.hpp"
+#include "platform/files.hpp"
+#include "platform/io_error.hpp"
+#include "text/numbers.hpp"
+
+namespace murk {
+
+std::optional<Info_Drop> Read_Info_Drop(const std::string& path) {
+  std::optional<std::string> content = Read_File_If_Present(path);
+  if (!content) return std::nullopt;
+  return Parse_Info_Drop(*content);
+}
+
+void Write_Info_Drop(const std::string& path, const Info_Drop& info, std::uint16_t minutes_left) {
+  Replace_File(path, Format_Info_Drop(info, minutes_left));
+}
+
+std::optional<Lord_Player> Read_Lord_Player(const std::string& path, int index) {
+  if (index < 0) return std::nullopt;
+  File_Lock lock = Lock_File(path);
+  if (!File_Exists(path)) return std::nullopt;
+  Record_File file(path, Lord_Player::Record_Size, Record_File::Mode::Existing);
+  Lord_Player player;
+  if (!file.Read(static_cast<std::size_t>(index), player.Bytes())) return std::nullopt;
+  return player;
+}
+
+void Write_Lord_Player(const std::string& path, int index, const Lord_Player& player) {
+  File_Lock lock = Lock_File(path);
+  Record_File file(path, Lord_Player::Record_Size, Record_File::Mode::Existing);
+  if (index < 0 || static_cast<std::size_t>(index) >= file.Record_Count())
+    throw Io_Error("writing record " + std::to_string(index) + " of", file.path(), ERANGE);
+  file.Write(static_cast<std::size_t>(index), player.Bytes());
+}
+
+int Lord_Player_Count(const std::string& path) {
+  File_Lock lock = Lock_File(path);
+  if (!File_Exists(path)) return 0;
+  Record_File file(path, Lord_Player::Record_Size, Record_File::Mode::Existing);
+  return static_cast<int>(file.Record_Count());
+}
+
+void Append_News(const std::string& news_path, const std::array<std::string, 4>& slots) {
+  std::string item = " \r\n";
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    if (i >= 2 && slots[i] == " ") continue;
+    item += slots[i].substr(0, Short_String_Length);
+    item += "\r\n";
+  }
+  File_Lock lock = Lock_File(news_path);
+  Append_Text(news_path, item);
+}
+
+std::optional<int> Read_Marriage_File(const std::string& path) {
+  std::optional<std::string> content;
+  {
+    File_Lock lock = Lock_File(path);
+    content = Read_File_If_Present(path);
+  }
+  if (!content) return std::nullopt;
+  // The first item: blanks, tabs and line ends before it are skipped, as a Pascal read does.
+  std::size_t start = content->find_first_not_of(" \t\r\n");
+  if (start == std::string::npos) return std::nullopt;
+  char first = (*content)[start];
+  bool digit_follows = start + 1 < content->size() && (*content)[start + 1] >= '0' &&
+                       (*content)[start + 1] <= '9';
+  if (!(first >= '0' && first <= '9') && !((first == '-' || first == '+') && digit_follows))
+    return std::nullopt;
+  return Text_To_Int(std::string_view(*content).substr(start));
+}
+
+}  // namespace murk

@@ -1,0 +1,84 @@
+#include "common/player_db.hpp"
+
+#include <cerrno>
+
+#include "common/lock_file.hpp"
+#include "platform/files.hpp"
+#include "platform/io_error.hpp"
+
+namespace murk {
+
+std::vector<Player_Record> Read_All_Records(const std::string& path) {
+  File_Lock lock = Lock_File(path);
+  std::vector<Player_Record> records;
+  if (!File_Exists(path)) return records;
+  Record_File file(path, Player_Record::Record_Size, Record_File::Mode::Existing);
+  std::size_t count = file.Record_Count();
+  records.resize(count);
+  for (std::size_t i = 0; i < count; ++i)
+    if (!file.Read(i, records[i].Bytes())) records.resize(i);
+  return records;
+}
+
+int Record_Count(const std::string& path) {
+  File_Lock lock = Lock_File(path);
+  if (!File_Exists(path)) return 0;
+  Record_File file(path, Player_Record::Record_Size, Record_File::Mode::Existing);
+  return static_cast<int>(file.Record_Count());
+}
+
+std::optional<Player_Record> Read_Record(const std::string& path, int index) {
+  if (index < 0) return std::nullopt;
+  File_Lock lock = Lock_File(path);
+  if (!File_Exists(path)) return std::nullopt;
+  Record_File file(path, Player_Record::Record_Size, Record_File::Mode::Existing);
+  Player_Record record;
+  if (!file.Read(static_cast<std::size_t>(index), record.Bytes())) return std::nullopt;
+  return record;
+}
+
+void Write_Record(const std::string& path, int index, const Player_Record& record) {
+  if (index < 0 || index >= Max_Player_Records)
+    throw Io_Error("writing record " + std::to_string(index) + " of", Resolve_Path(path), EFBIG);
+  File_Lock lock = Lock_File(path);
+  Record_File file(path, Player_Record::Record_Size, Record_File::Mode::Create_If_Missing);
+  file.Write(static_cast<std::size_t>(index), record.Bytes());
+}
+
+bool Same_Player(const Player_Record& candidate, const Player_Record& mine) {
+  return !candidate.Is_Deleted() && candidate.Real_Name() == mine.Real_Name();
+}
+
+Store_Result Store_Player_Record(const std::string& path, int index, const Player_Record& record) {
+  File_Lock lock = Lock_File(path);
+  Store_Result result;
+  if (!File_Exists(path)) return result;
+  Record_File file(path, Player_Record::Record_Size, Record_File::Mode::Existing);
+  const int count = static_cast<int>(file.Record_Count());
+  Player_Record there;
+  auto is_mine = [&](int at) {
+    return file.Read(static_cast<std::size_t>(at), there.Bytes()) && Same_Player(there, record);
+  };
+
+  result.where = Store_Result::Where::At_Index;
+  result.index = index;
+  if (index < 0 || index >= count || !is_mine(index)) {
+    result.where = Store_Result::Where::Found_Again;
+    result.index = -1;
+    for (int at = 0; at < count && result.index < 0; ++at)
+      if (is_mine(at)) result.index = at;
+  }
+  if (result.index < 0) {
+    if (count >= Max_Player_Records) {
+      result.where = Store_Result::Where::Full;
+      result.index = count;
+      return result;
+    }
+    result.where = Store_Result::Where::Appended;
+    result.index = count;
+  }
+  file.Write(static_cast<std::size_t>(result.index), record.Bytes());
+  return result;
+}
+
+}  // namespace murk

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/player_record.hpp"
+
+// MURKPLAY.DAT as plain operations; each takes the database's lock for its own access.
+namespace murk {
+
+// Every whole record in file order (empty when the file does not exist).
+std::vector<Player_Record> Read_All_Records(const std::string& path);
+int Record_Count(const std::string& path);
+std::optional<Player_Record> Read_Record(const std::string& path, int index);
+// Writes record `index` (0 .. Max_Player_Records - 1), creating the file when missing.
+void Write_Record(const std::string& path, int index, const Player_Record& record);
+
+// The record `candidate` belongs to the player whose record is `mine`: the same Real_Name, and
+// not a record the editor marked deleted.
+bool Same_Player(const Player_Record& candidate, const Player_Record& mine);
+
+// Where Store_Player_Record put the record.
+struct Store_Result {
+  enum class Where {
+    At_Index,     // the record at the remembered index was the player's
+    Found_Again,  // it was not (another node rebuilt the database); the player's record was
+    Appended,     // the player had no record any more; a new one went at the end
+    Full,         // ... but the database already holds Max_Player_Records: nothing was written
+    Missing,      // the database file does not exist: nothing was written
+  };
+  Where where = Where::Missing;
+  int index = 0;
+};
+
+// Writes the player's record under one hold of the database lock, never over another player's:
+// at `index` when the record there is the player's (Same_Player), otherwise over the first record
+// that is, otherwise appended unless the database is full.
+Store_Result Store_Player_Record(const std::string& path, int index, const Player_Record& record);
+
+}  // namespace murk

@@ -1,0 +1,112 @@
+#include "core/config.hpp"
+
+#include <optional>
+
+#include "common/lock_file.hpp"
+#include "platform/files.hpp"
+#include "text/coded_text.hpp"
+#include "text/numbers.hpp"
+
+namespace murk {
+namespace {
+
+// The directory fields hold at most 100 characters; a longer directory is compared by what the
+// field can hold, or every start would "repair" it again.
+constexpr std::size_t Path_Field_Length = 100;
+
+bool same_directory(const std::string& actual, const std::string& configured) {
+  return Upper_Copy(actual.substr(0, Path_Field_Length)) == Upper_Copy(configured);
+}
+
+void missing_config(Session& session, const std::string& path) {
+  Terminal& door = session.door;
+  Door_Blank_Lines(door, 1);
+  Door_Print_Line(door, "  `0Murkhollow:  `!Read_Config Error: ");
+  Door_Blank_Lines(door, 1);
+  Door_Print_Line(door, "  `%The IGM was unable to find the `0MURKHOL3.DAT `%IGM config file!");
+  Door_Blank_Lines(door, 1);
+  Door_Print_Line(door, "    `!Searched for:  `$" + path);
+  Door_Blank_Lines(door, 1);
+  Door_Print_Line(door, "    `%Please notIFy your sysop that the IGM needs to be re-installed.");
+  Door_Blank_Lines(door, 1);
+  Door_Print_Line(door, "  `$Returning you to `@LORD's `$Other Places Menu now.");
+  Door_Blank_Lines(door, 1);
+  door.Door_Delay(2000);
+  session.door.End_Program(0);
+}
+
+// A limit above 10 is cut to 10 with a notice; a negative one takes `negative_default` quietly.
+void check_limit(Session& session, int& limit, int negative_default, const char* name) {
+  if (limit < 0) {
+    limit = negative_default;
+    session.config_dirty = true;
+  } else if (limit > 10) {
+    limit = 10;
+    session.config_dirty = true;
+    Door_Print_Line(session.door, std::string("  `0NOTICE:  `!RESET Invalid `0") + name +
+                                      " Limit `!config value to `$10.");
+    session.door.Door_Delay(1500);
+  }
+}
+
+}  // namespace
+
+void Read_Config(Session& session) {
+  Terminal& door = session.door;
+  session.config_dirty = false;
+  const std::string path = session.paths.Config_File();
+  std::optional<std::string> content;
+  {
+    File_Lock lock = Lock_File(path);
+    content = Read_File_If_Present(path);
+  }
+  if (!content) missing_config(session, path);
+
+  Igm_Config& config = session.config;
+  config = Parse_Igm_Config(*content);
+  check_limit(session, config.Visits_Per_Day, 5, "Visits/Day");
+  check_limit(session, config.Wishes_Per_Day, 10, "Wishes/Day");
+
+  const std::string& program_dir = session.paths.program_dir;
+  if (!same_directory(program_dir, config.Igm_Path)) {
+    Door_Blank_Lines(door, 1);
+    Door_Print_Line(door, "  `@ERROR:  `!Invalid IGM Directory Path detected in `0MURKHOL3.DAT.");
+    Door_Print_Line(door, "  `!IGM Path reset to:  `$" + program_dir);
+    Door_Print_Line(door, "  `!IGM Config File rewritten to use corrected IGM Path.");
+    Door_Blank_Lines(door, 1);
+    config.Igm_Path = program_dir.substr(0, Path_Field_Length);
+    session.config_dirty = true;
+  }
+  const std::string& lord_dir = session.paths.lord_dir;
+  if (!same_directory(lord_dir, config.Lord_Path)) {
+    Door_Blank_Lines(door, 1);
+    Door_Print_Line(door, "  `@ERROR:  `!Invalid LORD Directory Path detected in `0MURKHOL3.DAT.");
+    Door_Print_Line(door, "  `!LORD Path reset to:  `$" + lord_dir);
+    Door_Print_Line(door, "  `!IGM Config File rewritten to use corrected LORD Path.");
+    Door_Blank_Lines(door, 1);
+    config.Lord_Path = lord_dir.substr(0, Path_Field_Length);
+    session.config_dirty = true;
+  }
+  if (session.config_dirty) {
+    Write_Config(session);
+    Door_More(door);
+  }
+
+  session.Test_Bbs = Upper_Copy(config.Bbs_Name) == Upper_Copy(session.settings.test_bbs_name);
+  session.Sysop_Player =
+      Upper_Copy(Strip_Codes(session.lord.Name())) == Upper_Copy(config.Sysop_Lord_Name);
+  session.Verbose_Mode = session.Test_Bbs || session.Sysop_Player;
+}
+
+void Write_Config(Session& session) {
+  Igm_Config& config = session.config;
+  if (config.Visits_Per_Day > 10) config.Visits_Per_Day = 10;
+  const std::string path = session.paths.Config_File();
+  {
+    File_Lock lock = Lock_File(path);
+    Replace_File(path, Format_Igm_Config(config));
+  }
+  session.config_dirty = false;
+}
+
+}  // namespace murk

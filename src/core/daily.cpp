@@ -1,0 +1,385 @@
+#include "core/daily.hpp"
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "common/lock_file.hpp"
+#include "common/player_db.hpp"
+#include "core/lord_host.hpp"
+#include "core/player_database.hpp"
+#include "lair/gossip.hpp"
+#include "platform/files.hpp"
+#include "text/coded_text.hpp"
+#include "text/numbers.hpp"
+
+namespace murk {
+namespace {
+
+struct Stored_Date {
+  int year = 0, month = 0, day = 0;
+};
+
+std::string encode(const Stored_Date& date) {
+  std::string bytes(6, '\0');
+  auto put = [&](std::size_t at, int value) {
+    bytes[at] = static_cast<char>(value & 0xFF);
+    bytes[at + 1] = static_cast<char>((value >> 8) & 0xFF);
+  };
+  put(0, date.year);
+  put(2, date.month);
+  put(4, date.day);
+  return bytes;
+}
+
+std::optional<Stored_Date> decode(const std::string& bytes) {
+  if (bytes.size() < 6) return std::nullopt;
+  auto get = [&](std::size_t at) {
+    return static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned char>(bytes[at + 1]) << 8);
+  };
+  return Stored_Date{get(0), get(2), get(4)};
+}
+
+// What the rebuild has to show. It is shown after the database's locks are released, so other
+// nodes never wait on its pauses and no lock is held at its MORE prompts.
+class Deferred_Screen {
+ public:
+  void Line(std::string text) {
+    steps_.push_back([text = std::move(text)](Session& s) { Door_Print_Line(s.door, text); });
+  }
+  void Blank() { Line(" "); }
+  void Wait(int ms) {
+    steps_.push_back([ms](Session& s) { s.door.Door_Delay(ms); });
+  }
+  void Then(std::function<void(Session&)> step) { steps_.push_back(std::move(step)); }
+  void Play(Session& session) {
+    auto steps = std::move(steps_);
+    steps_.clear();
+    for (auto& step : steps) step(session);
+  }
+
+ private:
+  std::vector<std::function<void(Session&)>> steps_;
+};
+
+// The whole records in a database file's bytes (for reading while the caller holds its lock).
+std::vector<Player_Record> Records_Of(const std::string& bytes) {
+  std::vector<Player_Record> records(bytes.size() / Player_Record::Record_Size);
+  for (std::size_t i = 0; i < records.size(); ++i)
+    std::memcpy(records[i].Bytes().data(), bytes.data() + i * Player_Record::Record_Size,
+                Player_Record::Record_Size);
+  return records;
+}
+
+// The current player's record when it is the only one of a new database.
+void make_only_record(Session& session) {
+  Player_Record& p = session.player;
+  p.set_Real_Name(session.lord.Real_Name());
+  p.set_Lord_Name(session.lord.Name());
+  p.Player_Num() = session.info.PlayNum;
+  p.Spouse_Num() = session.lord.Married_To();
+  auto bytes = p.Bytes();
+  for (std::size_t i = 74; i <= 79; ++i) bytes[i] = 0;
+  for (std::size_t i = 82; i <= 107; ++i) bytes[i] = 0;
+  p.Visits_Today() = 1;
+}
+
+void show_database_created(Deferred_Screen& screen) {
+  screen.Blank();
+  screen.Line("  `!Finished creating a new player database file.");
+  screen.Blank();
+  screen.Wait(2000);
+}
+
+// The daily rebuild. Runs while the caller holds MURKTIME.DAT's lock, so two nodes never rebuild
+// the same day; its screen is queued on `screen`.
+void Save_Player_Data(Session& session, Deferred_Screen& screen) {
+  const std::string database = session.paths.Player_Db();
+  const std::string temporary = session.paths.Temp_Db();
+  const std::string lord_name = session.lord.Name();
+  const std::string real_name = session.lord.Real_Name();
+
+  screen.Blank();
+  screen.Line("  `0Executing Save_Player_Data. `!Running New Day Maintenance.");
+  screen.Blank();
+  Delete_If_Present(temporary);
+
+  std::vector<Player_Record> kept;
+  int old_count = 0;
+  int skipped_deleted = 0;
+  std::optional<int> current_position;
+  {
+    File_Lock database_lock = Lock_File(database);
+    File_Lock temporary_lock = Lock_File(temporary);
+    std::vector<Player_Record> old_records = Records_Of(Read_File_If_Present(database).value_or(""));
+    old_count = static_cast<int>(old_records.size());
+    for (const Player_Record& old : old_records) {
+      Player_Record record = old;
+      record.Clear_Daily_Fields();
+      const bool deleted = record.Is_Deleted();
+      const bool current = !deleted && record.Real_Name() == real_name;
+      if (current) {
+        if (Upper_Copy(record.Lord_Name()) != Upper_Copy(lord_name)) {
+          record.set_Lord_Name(lord_name);
+          screen.Blank();
+          screen.Line("  `@NOTICE:  `%Detected change in incoming player's LORD Name.");
+          screen.Line("    `0Reset database record to use current LORD name: `$" + lord_name +
+                      "`0.");
+        }
+        if (record.Player_Num() != session.info.PlayNum) {
+          record.Player_Num() = session.info.PlayNum;
+          screen.Blank();
+          screen.Line("  `@NOTICE:  `%Detected change in incoming player's PlayNum stat.");
+          screen.Line("    `0Reset database record to use valid LORD Player #:  `$" +
+                      std::to_string(session.info.PlayNum) + "`0.");
+        }
+      }
+      if (deleted) {
+        record.set_Asleep_In_Inn(false);
+        ++skipped_deleted;
+      }
+      if (current && record.Asleep_In_Inn() && !session.Asleep_Per_Out_File)
+        record.set_Asleep_In_Inn(false);
+      if (record.Asleep_In_Inn()) {
+        screen.Blank();
+        screen.Line("    `!" + record.Lord_Name() + " `0is sleeping in the `#Lair's `0Inn.");
+      }
+      if (current || record.Asleep_In_Inn()) {
+        if (current) {
+          screen.Blank();
+          screen.Line("  `%========================================================== ");
+          screen.Line("  `$Located database record for current player:  `0" + record.Lord_Name());
+          if (!current_position) current_position = static_cast<int>(kept.size());
+        }
+        if (kept.size() < static_cast<std::size_t>(Max_Player_Records)) kept.push_back(record);
+        screen.Line("  `!Finished writing new database record for:  `$" + record.Lord_Name());
+      } else {
+        screen.Line("    `!Skipped record write for:  `$" + record.Lord_Name());
+        screen.Wait(1000);
+        if (deleted) {
+          screen.Line("  `#Skipped writing player's record to new database file.");
+          screen.Wait(2000);
+        }
+      }
+    }
+    if (kept.empty()) {
+      // Nobody stays: the new database holds only the current player.
+      make_only_record(session);
+      kept.push_back(session.player);
+      current_position = 0;
+      screen.Blank();
+      screen.Blank();
+      screen.Line("  `@S_P_D:  `0Creating new player database file for:  `$" + lord_name);
+      if (session.Verbose_Mode) {
+        screen.Blank();
+        screen.Line("  `!Initializing player database record for `$" + lord_name + ".");
+      }
+      show_database_created(screen);
+    }
+    std::string content;
+    for (const Player_Record& record : kept)
+      content.append(reinterpret_cast<const char*>(record.Bytes().data()), Player_Record::Record_Size);
+    Replace_File(temporary, content);
+    // The finished new database takes the old one's place in one step: a crash leaves one whole
+    // database, old or new.
+    Rename_File(temporary, database);
+  }
+  session.Database_Exists = true;
+
+  const int position = current_position.value_or(0);
+  session.player = kept[static_cast<std::size_t>(position)];
+  const int record_count = static_cast<int>(kept.size());
+  screen.Then([](Session& s) { Door_More(s.door); });
+  screen.Blank();
+  screen.Line("     `!Save_Player_Data Summary Report: ");
+  screen.Line("     `0========================================================= ");
+  screen.Line("     `@(1) `$" + std::to_string(old_count) +
+              " `!records were processed from old database file.");
+  if (skipped_deleted > 0) {
+    screen.Blank();
+    screen.Line("     `!Skipped inclusion of `$" + std::to_string(skipped_deleted) +
+                " `!old database records.");
+    screen.Blank();
+  }
+  screen.Line("     `@(2) `!The new database file contains `$" + std::to_string(record_count) +
+              " `!records.");
+  screen.Line("     `0========================================================= ");
+  if (Upper_Copy(lord_name) != Upper_Copy(session.player.Lord_Name())) {
+    screen.Blank();
+    screen.Line("  `0The player `$" + lord_name + " `0was `@NOT Found `0in the database file.");
+  } else {
+    screen.Blank();
+    screen.Line("  `0Re-Read IGM player database record for:  `$" + session.player.Lord_Name());
+    session.player.Spouse_Num() = session.lord.Married_To();
+  }
+  screen.Line("`!  `$==========================================================");
+  screen.Then([](Session& s) { Door_More(s.door); });
+  session.Maintenance_Ran = true;
+}
+
+// Stores today's date and rebuilds or creates the database. The caller holds MURKTIME.DAT's lock.
+void New_Day_Maintenance(Session& session, Stored_Date& stored, const Stored_Date& today,
+                         Deferred_Screen& screen) {
+  stored = today;
+  session.Maintenance_Ran = false;
+  if (File_Exists(session.paths.Player_Db())) {
+    Save_Player_Data(session, screen);
+  } else {
+    make_only_record(session);
+    Replace_File(session.paths.Player_Db(),
+                 std::string(reinterpret_cast<const char*>(session.player.Bytes().data()),
+                             Player_Record::Record_Size));
+    session.player_index = 0;
+    show_database_created(screen);
+    screen.Line("    `%Created a new player database file - `@DONE.");
+    screen.Blank();
+    screen.Wait(2000);
+  }
+  Replace_File(session.paths.Time_File(), encode(stored));
+  if (!File_Exists(session.paths.Player_Db())) session.Database_Exists = false;
+}
+
+}  // namespace
+
+void Check_New_Day(Session& session) {
+  if (!File_Exists(session.paths.Gossip_File())) Create_Default_Gossip(session);
+  const Date_Time now = session.Now();
+  const Stored_Date today{now.year, now.month, now.day};
+  Deferred_Screen screen;
+  {
+    File_Lock time_lock = Lock_File(session.paths.Time_File());
+    std::optional<Stored_Date> read;
+    if (auto bytes = Read_File_If_Present(session.paths.Time_File())) read = decode(*bytes);
+    if (!read) Replace_File(session.paths.Time_File(), encode(today));
+    Stored_Date stored = read.value_or(today);
+
+    if (File_Exists(session.paths.Player_Db()))
+      session.Database_Exists = true;
+    else
+      New_Day_Maintenance(session, stored, today, screen);
+    if (stored.day < today.day) New_Day_Maintenance(session, stored, today, screen);
+    if (stored.month < today.month) New_Day_Maintenance(session, stored, today, screen);
+    if (stored.year < today.year) New_Day_Maintenance(session, stored, today, screen);
+  }
+  screen.Play(session);
+}
+
+void Find_Player_Record(Session& session) {
+  Terminal& door = session.door;
+  Check_New_Day(session);
+  if (session.Verbose_Mode) {
+    Door_Blank_Lines(door, 1);
+    Door_Print_Line(door, "  `!Running normal IGM Maintenance, done on every visit. `%.... ");
+  }
+  session.player_index = 0;
+  const std::string lord_real_name = session.lord.Real_Name();
+  const std::string lord_name = session.lord.Name();
+
+  if (session.Database_Exists) {
+    // Read under the lock, released before any pause; the record is written back below by
+    // Save_Player_Record, which finds the right place again if another node moved it meanwhile.
+    const std::vector<Player_Record> records = Read_All_Records(session.paths.Player_Db());
+    std::optional<int> chosen;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      const Player_Record& record = records[i];
+      if (record.Spouse_Num() == session.info.PlayNum && record.Asleep_In_Inn()) {
+        Door_Blank_Lines(door, 1);
+        Door_Print_Line(door, "  `$Notice:  `0Your `%spouse `!" + record.Lord_Name() +
+                                  " `0is asleep in the `@Lair's `0Inn.");
+        Door_Blank_Lines(door, 1);
+      }
+      const std::string name = record.Real_Name();
+      if (!chosen && ((!name.empty() && lord_real_name.find(name) != std::string::npos) ||
+                      name == lord_real_name || Upper_Copy(name) == Upper_Copy(lord_real_name)))
+        chosen = static_cast<int>(i);
+    }
+    if (chosen) {
+      session.player = records[static_cast<std::size_t>(*chosen)];
+      session.player_index = *chosen;
+      Player_Record& p = session.player;
+      p.Visits_Today() = session.Maintenance_Ran ? 1 : p.Visits_Today() + 1;
+      if (Upper_Copy(p.Lord_Name()) != Upper_Copy(lord_name)) {
+        p.set_Lord_Name(lord_name);
+        Door_Blank_Lines(door, 1);
+        Door_Print_Line(door, "  `@NOTICE:  `%Detected change in current player's `0LORD Name.");
+        Door_Print_Line(door, "    `0Reset your database record to use: `$" + lord_name + "`0.");
+        session.door.Door_Delay(1000);
+      }
+      if (p.Player_Num() != session.info.PlayNum) {
+        p.Player_Num() = session.info.PlayNum;
+        Door_Blank_Lines(door, 1);
+        Door_Print_Line(door,
+                        "  `@NOTICE:  `%Detected change in incoming player's LORD Player Number.");
+        Door_Print_Line(door, "    `0Reset record to use player's current LORD #: `$" +
+                                  std::to_string(session.info.PlayNum) + "`0.");
+        session.door.Door_Delay(3000);
+      }
+      if (p.Spouse_Num() != session.lord.Married_To()) {
+        p.Spouse_Num() = session.lord.Married_To();
+        Find_Spouse_Name(session);
+        Door_Blank_Lines(door, 1);
+        Door_Print_Line(door, "  `@** NOTICE: `!Player has changed spouses since their last visit, ");
+        Door_Print_Line(door, "  `!so the IGM has reset your `0Spouse_Num `!database Variable to ");
+        const std::string number = std::to_string(p.Spouse_Num());
+        if (session.Spouse_Name != " ") {
+          Door_Print_Line(door, "  `$" + number +
+                                    " `!so it uses the correct `@LORD `0Player # `!for the warrior ");
+          Door_Print_Line(door, "  `!that you are currently married to:  `$" + session.Spouse_Name + ". ");
+        } else {
+          Door_Print_Line(door, "  `$" + number +
+                                    " `!so it uses the correct `@LORD `0Player # `!of `$-1 `!to show ");
+          Door_Print_Line(door, "  `!you are currently `%not married.");
+        }
+        Door_Blank_Lines(door, 1);
+        session.door.Door_Delay(2500);
+      }
+      if (p.Asleep_In_Inn()) {
+        session.Sleep_Confirmed = true;
+        Door_Blank_Lines(door, 1);
+        Door_Print_Line(door, "  `0========================================================== ");
+        Door_Print_Line(door, "  `!Found database record for sleeping player:  `%" + p.Lord_Name());
+      }
+    } else {
+      session.player_index = static_cast<int>(records.size());
+      session.player.Visits_Today() = 1;
+      session.player.set_Asleep_In_Inn(false);
+      Door_Blank_Lines(door, 1);
+      Door_Print_Line(door, "    `0The current player was `@not found `0in the player database.");
+      Door_Print_Line(door, "    `0A new database record will be created for `#" + lord_name + ".");
+      session.player.Spouse_Num() = session.lord.Married_To();
+      Initialize_Record(session);
+    }
+  } else {
+    Door_Blank_Lines(door, 1);
+    Door_Print_Line(door, "  `!No previous usage of IGM detected for today.");
+    Door_Print_Line(door, "  `@NOTE: `%Save_Player_Data process was not executed.");
+    session.door.Door_Delay(2000);
+    Create_If_Missing(session.paths.Player_Db());
+    session.player_index = 0;
+    Door_Blank_Lines(door, 1);
+    session.player.Visits_Today() = 1;
+    session.player.Spouse_Num() = session.lord.Married_To();
+    Initialize_Record(session);
+  }
+  Save_Player_Record(session);
+
+  if (session.Sleepers_Count != 0) {
+    const bool one = session.Sleepers_Count == 1;
+    Door_Blank_Lines(door, 1);
+    Door_Print_Line(door, std::string(one ? "  `@NOTICE:  `!There is `$" : "  `@NOTICE:  `!There are `$") +
+                              std::to_string(session.Sleepers_Count) +
+                              (one ? " `!warrior asleep in the `#Lair's `!Inn."
+                                   : " `!warriors asleep in the `#Lair's `!Inn."));
+    Door_Blank_Lines(door, 1);
+    Door_Print_Line(door, "  `@NOTE:  `%The count is based on the number of OUT files created ");
+    Door_Print_Line(door, "       `%by this IGM, which were found in your `@LORD `%directory.");
+    Door_Print_Line(door, "  `0--------------------------------------------------------- ");
+    Door_Blank_Lines(door, 1);
+    if (session.Asleep_Per_Out_File) Door_Print_Line(door, "  `!You have been asleep in the `#Lair's `0Inn.");
+  }
+  Backup_Database(session);
+  session.door.Door_Delay(2000);
+  Door_Blank_Lines(door, 1);
+}
+
+}  // namespace murk

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/session.hpp"
+
+// The hub of a visit and every way out of it.
+namespace murk {
+
+enum class Leaving {
+  Asleep_In_Inn = 1,   // goes to sleep in the Lair's inn
+  Ordinary = 2,        // leaves for town
+  Died = 3,            // died in the Lair
+  After_Rescue = 4,    // leaves after the death rescue
+};
+
+[[noreturn]] void Lair_Menu(Session& session);
+[[noreturn]] void Leave_Lair(Session& session, Leaving kind);
+[[noreturn]] void Full_Exit(Session& session);
+[[noreturn]] void Short_Exit(Session& session);
+
+}  // namespace murk

@@ -1,0 +1,122 @@
+#include "core/lord_host.hpp"
+
+#include <algorithm>
+#include <exception>
+#include <optional>
+
+#include "common/lord_files.hpp"
+#include "platform/files.hpp"
+#include "platform/io_error.hpp"
+#include "text/coded_text.hpp"
+#include "text/program_end.hpp"
+
+namespace murk {
+
+void Load_Info(Session& session) {
+  Door& door = session.door;
+  const std::string path = session.paths.Info_File(session.node);
+  std::optional<Info_Drop> info = Read_Info_Drop(path);
+  if (!info) {
+    // The kit's own message, written as plain text: the path is not coded text.
+    door.Foreground(15);
+    door.Write_Line("ERROR: Error1 opening " + path + " File, screaching to program halt!");
+    door.Door_Delay(2000);
+    door.End_Program(0);
+  }
+  session.info = *info;
+  session.info_loaded = true;
+  door.Set_User_Name(session.info.User_Name.substr(0, 30));
+  door.Set_Minutes_Left(session.info.Minutes_Left);
+  Load_Lord_Player(session);
+}
+
+void Store_Info(Session& session) {
+  // Without a drop file read in this run there is nothing to give back, and none is made up.
+  if (session.info_loaded) {
+    // Minutes past the figure at entry leave 0, never a negative number read back as 65535.
+    int minutes = std::max(0, int{session.info.Minutes_Left} - session.door.Minutes_Used());
+    Write_Info_Drop(session.paths.Info_File(session.node), session.info,
+                    static_cast<std::uint16_t>(minutes));
+  }
+  session.door.Door_Delay(2000);
+}
+
+void Load_Lord_Player(Session& session) {
+  const std::string path = session.paths.Lord_Players();
+  const int index = session.info.PlayNum;
+  std::optional<Lord_Player> record = Read_Lord_Player(path, index);
+  if (!record) {
+    // Nothing is loaded, so nothing is written back into PLAYER.DAT on the way out.
+    Door& door = session.door;
+    std::string real = Resolve_Path(path);
+    door.Foreground(15);
+    if (!File_Exists(path))
+      door.Write_Line("ERROR: Cannot load LORD player " + std::to_string(index) + ": " + real +
+                      " does not exist.");
+    else
+      door.Write_Line("ERROR: LORD player " + std::to_string(index) + " (from INFO." +
+                      std::to_string(session.node) + ") is not in " + real + ", which holds " +
+                      std::to_string(Lord_Player_Count(path)) + " records.");
+    door.Door_Delay(2000);
+    door.End_Program(0);
+  }
+  session.lord = *record;
+  session.lord_loaded = true;
+}
+
+void Store_Lord_Player(Session& session) {
+  // A record never loaded in this run is never written: it would overwrite the player with zeros.
+  if (!session.lord_loaded) return;
+  Write_Lord_Player(session.paths.Lord_Players(), session.info.PlayNum, session.lord);
+}
+
+void Store_Lord_Player_On(Session& session) {
+  if (!session.lord_loaded) Load_Lord_Player(session);
+  session.lord.On_Now() = 1;
+  Store_Lord_Player(session);
+}
+
+void Write_News(Session& session, const std::string& headline, const std::string& detail,
+                const std::string& third, const std::string& fourth) {
+  Append_News(session.paths.News_File(), {headline, detail, third, fourth});
+}
+
+void Find_Spouse_Name(Session& session) {
+  session.Spouse_Name = " ";
+  const std::int16_t married_to = session.lord.Married_To();
+  if (married_to >= 0) {
+    std::optional<Lord_Player> spouse = Read_Lord_Player(session.paths.Lord_Players(), married_to);
+    if (spouse) session.Spouse_Name = spouse->Name();
+    return;
+  }
+  const int sex = session.lord.Sex();
+  if (sex != 0 && sex != Lord_Female) return;
+  const bool female = sex == Lord_Female;
+  std::optional<int> first = Read_Marriage_File(session.paths.Lord(female ? "MARBARD.DAT" : "MARRAGE.DAT"));
+  if (first && *first == session.info.PlayNum) session.Spouse_Name = female ? "Seth Able" : "Violet";
+}
+
+void Host_Exit(Session& session) {
+  // Every step runs even when an earlier one failed, so the drop file and the LORD record are
+  // both given back whenever they can be; the first file error is reported afterwards. A wait
+  // that ends the program (a hang-up) only cuts that wait short: the program is ending already.
+  std::exception_ptr first_failure;
+  auto step = [&](auto&& action) {
+    try {
+      action();
+    } catch (const Io_Error&) {
+      if (!first_failure) first_failure = std::current_exception();
+    } catch (const Program_End&) {
+    }
+  };
+  step([&] { Store_Info(session); });
+  step([&] { session.door.Door_Delay(1200); });
+  step([&] { Store_Lord_Player(session); });
+  step([&] {
+    session.door.Clear_Screen();
+    session.door.Flush();
+  });
+  if (first_failure) std::rethrow_exception(first_failure);
+}
+
+}  // namespace murk

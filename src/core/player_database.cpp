@@ -1,0 +1,120 @@
+#include "core/player_database.hpp"
+
+#include <cerrno>
+
+#include "common/lock_file.hpp"
+#include "common/player_db.hpp"
+#include "platform/files.hpp"
+#include "platform/io_error.hpp"
+#include "text/coded_text.hpp"
+
+namespace murk {
+
+void Initialize_Record(Session& session) {
+  if (session.Verbose_Mode) {
+    Door_Blank_Lines(session.door, 1);
+    Door_Print_Line(session.door,
+                    "  `!Initializing player database record for `$" + session.lord.Name() + ".");
+  }
+  Player_Record& record = session.player;
+  const std::uint8_t visits = record.Visits_Today();
+  record = Player_Record{};
+  record.set_Real_Name(session.lord.Real_Name());
+  record.set_Lord_Name(session.lord.Name());
+  record.Player_Num() = session.info.PlayNum;
+  record.Visits_Today() = visits;
+  record.Spouse_Num() = session.lord.Married_To();
+}
+
+void Create_Database(Session& session) {
+  Player_Record& record = session.player;
+  record.set_Real_Name(session.lord.Real_Name());
+  record.set_Lord_Name(session.lord.Name());
+  record.Player_Num() = session.info.PlayNum;
+  record.Visits_Today() = 1;
+  const std::string path = session.paths.Player_Db();
+  {
+    File_Lock lock = Lock_File(path);
+    auto bytes = record.Bytes();
+    Replace_File(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  }
+  session.player_index = 0;
+  Door_Blank_Lines(session.door, 1);
+  Door_Print_Line(session.door, "  `!Finished creating a new player database file.");
+  Door_Blank_Lines(session.door, 1);
+  session.door.Door_Delay(2000);
+}
+
+void Save_Player_Record(Session& session) {
+  session.player.Spouse_Num() = session.lord.Married_To();
+  const std::string path = session.paths.Player_Db();
+  Store_Result stored = Store_Player_Record(path, session.player_index, session.player);
+  if (stored.where == Store_Result::Where::Missing) {
+    Door_Blank_Lines(session.door, 1);
+    Door_Print_Line(session.door,
+                    "  `%Executing `$Restore Database File from Backup `%process.");
+    Restore_Database(session);
+    // The restored copy is older than this visit: the record is written again right away.
+    stored = Store_Player_Record(path, session.player_index, session.player);
+    if (stored.where == Store_Result::Where::Missing) throw Io_Error("opening", path, ENOENT);
+  }
+  if (stored.where == Store_Result::Where::Full) {
+    Door_Print_Line(session.door,
+                    "  `@NOTICE:  `!The player database is full (" +
+                        std::to_string(Max_Player_Records) +
+                        " records), so your record could not be saved.");
+    return;
+  }
+  session.player_index = stored.index;
+}
+
+void Restore_Database(Session& session) {
+  Terminal& door = session.door;
+  const std::string database = session.paths.Player_Db();
+  const std::string backup = session.paths.Backup_Db();
+  Door_Blank_Lines(door, 1);
+  Door_Print_Line(door, "  `%Restoring Player Database File from IGM Entry using the IGM's ");
+  Door_Print_Line(door, "  `!MURKBACK.DAT `%file.  This is intended to protect every one's ");
+  Door_Print_Line(door, "  `%IGM database records IF the player database is lost. However, ");
+  Door_Print_Line(door, "  `%some data will still be lost though occasionally. ");
+  Door_Blank_Lines(door, 1);
+  {
+    File_Lock database_lock = Lock_File(database);
+    File_Lock backup_lock = Lock_File(backup);
+    // Another node may have restored it while this one waited; its newer writes are kept.
+    if (!File_Exists(database)) Replace_With_Copy(backup, database);
+  }
+  Door_Print_Line(door, "  `!Completed restoration of Player Database File from Backup file.");
+  if (session.Verbose_Mode) {
+    Door_Print_Line(door, "    `0Used file:     `$" + Resolve_Path(backup));
+    Door_Print_Line(door, "    `0Created file:  `#" + Resolve_Path(database));
+  }
+  Door_Blank_Lines(door, 1);
+  if (File_Exists(database)) {
+    Door_Print_Line(door, "  `!Player Database File Restoration was `$successful.");
+    Door_Print_Line(door, "  `!The `0MURKPLAY.DAT `!file was recreated from its backup.");
+  } else {
+    Door_Print_Line(door, "  `!Player Database File Restoration `@FAILED `!to work.");
+    Door_Print_Line(door, "  `!Creating brand new player database file now.");
+    Door_Blank_Lines(door, 1);
+    Create_Database(session);
+    session.player.Spouse_Num() = session.lord.Married_To();
+    Door_Print_Line(door, "  `!A new `$MURKPLAY.DAT `!file has been created.");
+    Door_Blank_Lines(door, 1);
+    Door_Print_Line(door, "  `!All records for other IGM Users were unfortunately `@LOST!");
+    Door_Print_Line(door, "  `!The new database file only covers `%YOUR `!current visit's stats.");
+  }
+  Door_Blank_Lines(door, 1);
+  Door_Print_Line(door, "  `%Resuming normal IGM execution process after pause.");
+  Door_More(door);
+}
+
+void Backup_Database(Session& session) {
+  // Copied under the database's lock so the copy never holds a record half written by another
+  // node; the copy replaces the old backup only once it is complete.
+  const std::string database = session.paths.Player_Db();
+  File_Lock lock = Lock_File(database);
+  Replace_With_Copy(database, session.paths.Backup_Db());
+}
+
+}  // namespace murk

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/igm_config.hpp"
+#include "common/info_drop.hpp"
+#include "common/lord_player.hpp"
+#include "common/player_record.hpp"
+#include "platform/clock.hpp"
+#include "platform/random.hpp"
+#include "platform/settings.hpp"
+#include "text/door.hpp"
+
+namespace murk {
+
+inline constexpr const char* Program_Name = "Murkhollow";
+inline constexpr const char* Version_Text = " v3.00";
+inline constexpr const char* Author_Name = "The Murkhollow Team";
+
+// The module's files and LORD's, as paths. Directories keep the case the sysop gave and end in
+// the path separator; file names are the system's own and are looked up without regard to case.
+struct Paths {
+  std::string program_file;  // the program as it was started (argv[0])
+  std::string program_dir;   // the directory holding the program file
+  std::string lord_dir;      // the LORD directory given with /G
+
+  std::string Module(const char* name) const { return program_dir + name; }
+  std::string Lord(const char* name) const { return lord_dir + name; }
+  std::string Player_Db() const { return Module("MURKPLAY.DAT"); }
+  std::string Backup_Db() const { return Module("MURKBACK.DAT"); }
+  std::string Temp_Db() const { return Module("LAIRTEMP.$$$"); }
+  std::string Config_File() const { return Module("MURKHOL3.DAT"); }
+  std::string Time_File() const { return Module("MURKTIME.DAT"); }
+  std::string Usage_File() const { return Module("MK-USAGE.TXT"); }
+  std::string Gossip_File() const { return Module("MURKTALK.TXT"); }
+  std::string Trim_File() const { return Module("MK-TRIM.TXT"); }
+  std::string Title_Screen() const { return Module("MURKHOL3.ANS"); }
+  std::string Lord_Players() const { return Lord("PLAYER.DAT"); }
+  std::string News_File() const { return Lord("LOGNOW.TXT"); }
+  std::string Garden_File() const { return Lord("GARDEN.TXT"); }
+  std::string Info_File(int node) const { return lord_dir + "INFO." + std::to_string(node); }
+  std::string Out_File(int player) const { return lord_dir + "OUT." + std::to_string(player); }
+};
+
+// Everything one visit owns: the records, the configuration, the drop file, the visit's flags,
+// the paths and the seams (door, chance, clock). Events are free functions taking Session&.
+struct Session {
+  Session(Door& door_, Random& random_, const Clock& clock_, const Settings& settings_)
+      : door(door_), random(random_), clock(clock_), settings(settings_) {}
+
+  Door& door;
+  Random& random;
+  const Clock& clock;
+  const Settings& settings;
+
+  Paths paths;
+  std::vector<std::string> arguments;  // the command line without argv[0]
+  int node = 0;
+  bool module_mode = false;
+
+  // LORD's side.
+  Info_Drop info;
+  bool info_loaded = false;
+  Lord_Player lord;
+  bool lord_loaded = false;
+  std::string Spouse_Name = " ";
+
+  // The module's record of the player and where it stands in MURKPLAY.DAT.
+  Player_Record player;
+  int player_index = 0;
+
+  // Configuration and the flags derived from it.
+  Igm_Config config;
+  bool config_dirty = false;
+  bool Test_Bbs = false;
+  bool Sysop_Player = false;
+  bool Verbose_Mode = false;
+
+  // The visit.
+  bool Is_Female = false;
+  bool Repeat_Visit = false;
+  bool Inside_Lair = false;
+  bool Corridor_Done_Earlier = false;
+  bool Hall_Done_Earlier = false;
+  bool Garden_Done_Earlier = false;
+  bool Vault_Robbed_Earlier = false;
+  bool Conan_Paid_Earlier = false;
+  bool Conan_Refused = false;
+  std::string Class_Word;
+  std::array<std::string, 3> Vault_Codes;
+  int Horse_Status = 0;
+  bool Fled_In_Fear = false;
+  int Sleepers_Count = 0;
+  bool Asleep_Per_Out_File = false;
+  bool Spouse_Asleep = false;
+  bool Sleep_Confirmed = false;
+  bool Maintenance_Ran = false;
+  bool Database_Exists = false;
+  bool Killed_In_Lair = false;
+  bool Conan_Healed_Now = false;
+  std::int32_t Room_Price = 0;
+  std::int32_t Room_Key_Price = 0;
+  bool Has_Room_Key = false;
+
+  // The author's personal test features are unlocked by this sysop name.
+  bool Author_Sysop() const;
+  Date_Time Now() const { return clock.Now(); }
+};
+
+}  // namespace murk

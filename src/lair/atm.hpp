@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/session.hpp"
+
+namespace murk {
+
+// Conan's bank machine: a fee of 1% of the bank (at most 5,000,000) per visit, then deposits and
+// withdrawals with both balances limited to two billion.
+void Atm_Service(Session& session);
+// Take half of the gold (gems); callers print one blank line before and store the LORD record.
+void Gold_Theft(Session& session);
+void Gem_Theft(Session& session);
+
+}  // namespace murk

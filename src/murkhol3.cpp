@@ -1,0 +1,3 @@
+#include "core/program.hpp"
+
+int main(int argc, char** argv) { return murk::Program_Main(argc, argv); }

@@ -1,0 +1,395 @@
+#include "platform/files.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include "platform/io_error.hpp"
+
+namespace murk {
+namespace {
+
+char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string upper(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) c = ascii_upper(c);
+  return result;
+}
+
+bool exists_exactly(const std::string& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+struct Dir_Closer {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+// Calls `visit(name)` for every entry of `dir` until it returns true.
+template <typename Visit>
+void for_each_entry(const std::string& dir, Visit visit) {
+  std::unique_ptr<DIR, Dir_Closer> handle(::opendir(dir.empty() ? "." : dir.c_str()));
+  if (!handle) return;
+  while (dirent* entry = ::readdir(handle.get())) {
+    std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (visit(name)) return;
+  }
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+void write_all(int fd, std::string_view data, const std::string& path) {
+  while (!data.empty()) {
+    ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw Io_Error("writing", path, errno);
+    }
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// A new file beside `real` for a whole-file rewrite, with the permissions `real` has (or the
+// usual ones for a new file). The name holds the process id and a number, so writers never share
+// one, and a name left over by a crashed earlier process is simply skipped.
+struct Temp_Beside {
+  std::string path;
+  int fd = -1;
+};
+
+Temp_Beside create_temp_beside(const std::string& real) {
+  struct stat target;
+  bool has_target = ::stat(real.c_str(), &target) == 0;
+  std::string stem = real + ".~" + std::to_string(::getpid()) + ".";
+  for (int n = 0;; ++n) {
+    std::string candidate = stem + std::to_string(n);
+    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      if (has_target) (void)::fchmod(fd, target.st_mode & 07777);
+      return {candidate, fd};
+    }
+    if (errno != EEXIST || n >= 1000) throw Io_Error("creating", candidate, errno);
+  }
+}
+
+// Makes the finished temporary file the target; on failure the temporary file goes away.
+void commit_temp(Temp_Beside& temp, const std::string& real) {
+  bool synced = ::fdatasync(temp.fd) == 0 || errno == EINVAL;
+  int error = errno;
+  ::close(temp.fd);
+  temp.fd = -1;
+  if (!synced) {
+    ::unlink(temp.path.c_str());
+    throw Io_Error("writing", temp.path, error);
+  }
+  if (::rename(temp.path.c_str(), real.c_str()) != 0) {
+    error = errno;
+    ::unlink(temp.path.c_str());
+    throw Io_Error("renaming", real, error);
+  }
+}
+
+void discard_temp(Temp_Beside& temp) {
+  if (temp.fd >= 0) ::close(temp.fd);
+  temp.fd = -1;
+  ::unlink(temp.path.c_str());
+}
+
+}  // namespace
+
+std::string Directory_Of(const std::string& path) {
+  auto slash = path.find_last_of(Path_Separator);
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string Name_Of(const std::string& path) {
+  auto slash = path.find_last_of(Path_Separator);
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Resolve_Path(const std::string& path) {
+  if (exists_exactly(path)) return path;
+  std::string dir = Directory_Of(path);
+  std::string wanted = upper(Name_Of(path));
+  if (wanted.empty()) return path;
+  std::string found;
+  for_each_entry(dir, [&](std::string_view name) {
+    if (upper(name) == wanted && (found.empty() || name < std::string_view(found)))
+      found = std::string(name);
+    return false;
+  });
+  return found.empty() ? path : dir + found;
+}
+
+std::vector<std::string> All_Spellings(const std::string& path) {
+  std::string dir = Directory_Of(path);
+  std::string wanted = upper(Name_Of(path));
+  std::vector<std::string> names;
+  for_each_entry(dir, [&](std::string_view name) {
+    if (upper(name) == wanted) names.emplace_back(name);
+    return false;
+  });
+  std::sort(names.begin(), names.end());
+  for (std::string& name : names) name = dir + name;
+  return names;
+}
+
+bool File_Exists(const std::string& path) { return exists_exactly(Resolve_Path(path)); }
+
+std::map<std::string, std::string> List_Directory_Upper(const std::string& dir) {
+  std::map<std::string, std::string> entries;
+  for_each_entry(dir, [&](std::string_view name) {
+    std::string key = upper(name);
+    auto [it, inserted] = entries.emplace(key, std::string(name));
+    if (!inserted && name == key) it->second = std::string(name);
+    return false;
+  });
+  return entries;
+}
+
+std::optional<std::string> Read_File_If_Present(const std::string& path) {
+  std::string real = Resolve_Path(path);
+  Fd fd(::open(real.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) {
+    if (errno == ENOENT) return std::nullopt;
+    throw Io_Error("opening", real, errno);
+  }
+  std::string content;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw Io_Error("reading", real, errno);
+    }
+    if (n == 0) break;
+    content.append(buffer, static_cast<std::size_t>(n));
+  }
+  return content;
+}
+
+std::string Read_File(const std::string& path) {
+  auto content = Read_File_If_Present(path);
+  if (!content) throw Io_Error("opening", Resolve_Path(path), ENOENT);
+  return *content;
+}
+
+std::vector<std::string> Split_Lines(std::string_view content, std::size_t max_length) {
+  std::vector<std::string> lines;
+  while (!content.empty()) {
+    auto end = content.find('\n');
+    std::string_view line = content.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.emplace_back(line.substr(0, max_length));
+    if (end == std::string_view::npos) break;
+    content.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+std::vector<std::string> Read_Lines(const std::string& path, std::size_t max_length) {
+  return Split_Lines(Read_File(path), max_length);
+}
+
+std::string Join_Lines(const std::vector<std::string>& lines) {
+  std::string content;
+  for (const auto& line : lines) {
+    content += line;
+    content += "\r\n";
+  }
+  return content;
+}
+
+void Replace_File(const std::string& path, std::string_view content) {
+  std::string real = Resolve_Path(path);
+  Temp_Beside temp = create_temp_beside(real);
+  try {
+    write_all(temp.fd, content, temp.path);
+  } catch (...) {
+    discard_temp(temp);
+    throw;
+  }
+  commit_temp(temp, real);
+}
+
+void Append_File(const std::string& path, std::string_view content) {
+  std::string real = Resolve_Path(path);
+  Fd fd(::open(real.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+  if (fd.get() < 0) throw Io_Error("opening", real, errno);
+  write_all(fd.get(), content, real);
+}
+
+void Append_Text(const std::string& path, std::string_view lines) {
+  std::string real = Resolve_Path(path);
+  // O_APPEND: LORD appends without a lock, so every write lands at the end as it is then.
+  Fd fd(::open(real.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+  if (fd.get() < 0) throw Io_Error("opening", real, errno);
+  struct stat info;
+  if (::fstat(fd.get(), &info) != 0) throw Io_Error("reading", real, errno);
+  off_t end = info.st_size;
+  std::string tail(static_cast<std::size_t>(std::min<off_t>(end, 128)), '\0');
+  off_t tail_start = end - static_cast<off_t>(tail.size());
+  std::size_t got = 0;
+  while (got < tail.size()) {
+    ssize_t n = ::pread(fd.get(), tail.data() + got, tail.size() - got,
+                        tail_start + static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw Io_Error("reading", real, errno);
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  tail.resize(got);
+  if (auto eof_mark = tail.find('\x1a'); eof_mark != std::string::npos) {
+    tail.resize(eof_mark);
+    end = tail_start + static_cast<off_t>(eof_mark);
+    if (::ftruncate(fd.get(), end) != 0) throw Io_Error("writing", real, errno);
+  }
+  std::string data;
+  char last = '\n';
+  if (end > 0 && ::pread(fd.get(), &last, 1, end - 1) != 1) throw Io_Error("reading", real, errno);
+  if (last != '\n') data = "\r\n";
+  data.append(lines);
+  write_all(fd.get(), data, real);
+}
+
+void Create_If_Missing(const std::string& path) {
+  std::string real = Resolve_Path(path);
+  Fd fd(::open(real.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+  if (fd.get() < 0) throw Io_Error("creating", real, errno);
+}
+
+void Delete_If_Present(const std::string& path) {
+  std::string real = Resolve_Path(path);
+  if (::unlink(real.c_str()) != 0 && errno != ENOENT) throw Io_Error("deleting", real, errno);
+}
+
+void Rename_File(const std::string& from, const std::string& to) {
+  std::string real_from = Resolve_Path(from);
+  std::string real_to = Resolve_Path(to);
+  if (::rename(real_from.c_str(), real_to.c_str()) != 0) throw Io_Error("renaming", real_from, errno);
+}
+
+bool Copy_File(const std::string& source, const std::string& target) {
+  std::string real_source = Resolve_Path(source);
+  Fd in(::open(real_source.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0) return false;
+  if (File_Exists(target)) return false;
+  std::string real_target = Resolve_Path(target);
+  Fd out(::open(real_target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (out.get() < 0) return false;
+  std::unique_ptr<char[]> buffer(new char[65535]);
+  for (;;) {
+    ssize_t n = ::read(in.get(), buffer.get(), 65535);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw Io_Error("reading", real_source, errno);
+    }
+    if (n == 0) return true;
+    try {
+      write_all(out.get(), std::string_view(buffer.get(), static_cast<std::size_t>(n)), real_target);
+    } catch (const Io_Error&) {
+      return false;
+    }
+  }
+}
+
+bool Replace_With_Copy(const std::string& source, const std::string& target) {
+  std::string real_source = Resolve_Path(source);
+  Fd in(::open(real_source.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0) return false;
+  std::string real_target = Resolve_Path(target);
+  Temp_Beside temp = create_temp_beside(real_target);
+  try {
+    char buffer[65536];
+    for (;;) {
+      ssize_t n = ::read(in.get(), buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw Io_Error("reading", real_source, errno);
+      if (n == 0) break;
+      write_all(temp.fd, std::string_view(buffer, static_cast<std::size_t>(n)), temp.path);
+    }
+  } catch (...) {
+    discard_temp(temp);
+    throw;
+  }
+  commit_temp(temp, real_target);
+  return true;
+}
+
+Record_File::Record_File(const std::string& path, std::size_t record_size, Mode mode)
+    : path_(Resolve_Path(path)), record_size_(record_size) {
+  int flags = O_RDWR | O_CLOEXEC;
+  if (mode == Mode::Create_If_Missing) flags |= O_CREAT;
+  if (mode == Mode::Truncate) flags |= O_CREAT | O_TRUNC;
+  fd_ = ::open(path_.c_str(), flags, 0666);
+  if (fd_ < 0) {
+    // A file that may only be read (LORD's data on a read-only share) can still be read from.
+    if ((errno == EACCES || errno == EROFS) && mode == Mode::Existing)
+      fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) throw Io_Error("opening", path_, errno);
+  }
+}
+
+Record_File::~Record_File() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::size_t Record_File::Record_Count() const {
+  struct stat info;
+  if (::fstat(fd_, &info) != 0) throw Io_Error("reading", path_, errno);
+  return static_cast<std::size_t>(info.st_size) / record_size_;
+}
+
+bool Record_File::Read(std::size_t index, std::span<std::uint8_t> record) const {
+  std::size_t done = 0;
+  auto offset = static_cast<off_t>(index * record_size_);
+  while (done < record.size()) {
+    ssize_t n = ::pread(fd_, record.data() + done, record.size() - done,
+                        offset + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw Io_Error("reading", path_, errno);
+    }
+    if (n == 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+void Record_File::Write(std::size_t index, std::span<const std::uint8_t> record) {
+  std::size_t done = 0;
+  auto offset = static_cast<off_t>(index * record_size_);
+  while (done < record.size()) {
+    ssize_t n = ::pwrite(fd_, record.data() + done, record.size() - done,
+                         offset + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw Io_Error("writing", path_, errno);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace murk

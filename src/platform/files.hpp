@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Files as the module sees them: DOS-style names looked up without regard to case in their
+// directory (LORD run under an emulator leaves lower-case files beside upper-case ones), existing
+// files kept under the name they have, new files created under the name asked for, and every
+// whole-file rewrite done by renaming a finished temporary file over the old one.
+namespace murk {
+
+inline constexpr char Path_Separator = '/';
+
+// The directory part of a path, with its trailing separator ("" when there is none).
+std::string Directory_Of(const std::string& path);
+// The name part of a path.
+std::string Name_Of(const std::string& path);
+
+// The path under which `path` really exists: the same directory, and the entry whose name equals
+// the asked-for name without regard to ASCII case (an exact match wins; among several other
+// spellings the first in byte order, so every process picks the same one). A file that does not
+// exist resolves to `path` itself, so it is created under the name asked for.
+std::string Resolve_Path(const std::string& path);
+
+// True when the directory holds an entry of that name (any kind, a directory too), in any case.
+bool File_Exists(const std::string& path);
+
+// Every entry of the path's directory whose name equals the path's name without regard to case,
+// each as a path, in byte order of the names.
+std::vector<std::string> All_Spellings(const std::string& path);
+
+// Every entry of a directory, keyed by its upper-cased name (an exact upper-case name wins).
+std::map<std::string, std::string> List_Directory_Upper(const std::string& dir);
+
+// The whole file. Throws Io_Error when it cannot be read.
+std::string Read_File(const std::string& path);
+std::optional<std::string> Read_File_If_Present(const std::string& path);
+
+// The lines of a text file, ended by CR LF (a lone LF is taken too); a last line without an end
+// counts. Each line is cut to `max_length` characters.
+std::vector<std::string> Split_Lines(std::string_view content, std::size_t max_length = 255);
+std::vector<std::string> Read_Lines(const std::string& path, std::size_t max_length = 255);
+// Lines joined, each followed by CR LF.
+std::string Join_Lines(const std::vector<std::string>& lines);
+
+// Writes `content` to a temporary file beside the target and renames it over the target, so a
+// crash leaves the old or the new file, never neither and never half of one. The target keeps its
+// name and its permissions.
+void Replace_File(const std::string& path, std::string_view content);
+// Appends to the file, creating it when missing.
+void Append_File(const std::string& path, std::string_view content);
+// Appends to a DOS text file the way DOS programs do: an end-of-file mark (Ctrl-Z) in the file's
+// last 128 bytes is overwritten, and a last line left without its end gets one first, so the new
+// lines never run on from an old one. One write, so the lines are never split by another writer.
+void Append_Text(const std::string& path, std::string_view lines);
+// Creates the file empty when it does not exist; leaves an existing one alone.
+void Create_If_Missing(const std::string& path);
+void Delete_If_Present(const std::string& path);
+// Renames `from` over `to` (the target's existing name is kept).
+void Rename_File(const std::string& from, const std::string& to);
+// Copies in blocks. False when the source cannot be opened, the target already exists (callers
+// delete it first) or a write fails; the target stays as far as it was written.
+bool Copy_File(const std::string& source, const std::string& target);
+// Copies `source` to a temporary file beside `target` and renames it over `target`. False (and
+// `target` untouched) when the source cannot be opened; a failed write throws Io_Error.
+bool Replace_With_Copy(const std::string& source, const std::string& target);
+
+// A file of fixed-size records, opened for reading and writing.
+class Record_File {
+ public:
+  enum class Mode { Existing, Create_If_Missing, Truncate };
+  Record_File(const std::string& path, std::size_t record_size, Mode mode);
+  ~Record_File();
+  Record_File(const Record_File&) = delete;
+  Record_File& operator=(const Record_File&) = delete;
+
+  std::size_t Record_Count() const;
+  // Reads record `index`; false when the file ends before the whole record.
+  bool Read(std::size_t index, std::span<std::uint8_t> record) const;
+  void Write(std::size_t index, std::span<const std::uint8_t> record);
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::size_t record_size_;
+  int fd_ = -1;
+};
+
+}  // namespace murk

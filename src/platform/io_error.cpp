@@ -1,0 +1,73 @@
+#include "platform/io_error.hpp"
+
+#include <cerrno>
+#include <cstring>
+
+namespace murk {
+namespace {
+
+struct Dos_Error {
+  int code;
+  const char* text;
+};
+
+Dos_Error dos_error(int error, const std::string& operation) {
+  switch (error) {
+    case ENOENT:
+      return {2, "file not found"};
+    case ENOTDIR:
+      return {3, "path not found"};
+    case EMFILE:
+    case ENFILE:
+      return {4, "too many open files"};
+    case EACCES:
+    case EPERM:
+      return {5, "file access denied"};
+    case EROFS:
+      return {150, "disk is write-protected"};
+    case ENOSPC:
+    case EDQUOT:
+      return {101, "disk write error: disk full"};
+    case EISDIR:
+      return {5, "file access denied: it is a directory"};
+    case 0:
+      return {100, "disk read error: the file is shorter than expected"};
+    case ERANGE:
+      return {100, "no such record: it lies beyond the end of the file"};
+    case EFBIG:
+      return {101, "disk write error: the file holds as many records as it can"};
+    default:
+      break;
+  }
+  bool writing = operation.find("writ") != std::string::npos ||
+                 operation.find("creat") != std::string::npos;
+  return {writing ? 101 : 100, writing ? "disk write error" : "disk read error"};
+}
+
+std::string describe(const std::string& operation, const std::string& path, int error) {
+  Dos_Error dos = dos_error(error, operation);
+  std::string dir;
+  std::string name = path;
+  auto slash = path.find_last_of('/');
+  if (slash != std::string::npos) {
+    dir = path.substr(0, slash + 1);
+    name = path.substr(slash + 1);
+  }
+  std::string text = "Run-time error " + std::to_string(dos.code) + " (" + dos.text;
+  if (error != 0 && error != ERANGE && error != EFBIG && dos.code >= 100) text += std::string(": ") + std::strerror(error);
+  text += ") " + operation + " " + name;
+  if (!dir.empty()) text += " in " + dir;
+  return text;
+}
+
+}  // namespace
+
+Io_Error::Io_Error(std::string operation, std::string path, int error)
+    : std::runtime_error(describe(operation, path, error)),
+      operation_(std::move(operation)),
+      path_(std::move(path)),
+      error_(error) {}
+
+int Io_Error::run_time_code() const { return dos_error(error_, operation_).code; }
+
+}  // namespace murk

@@ -1,0 +1,71 @@
+#include "platform/net.hpp"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+
+#include "platform/clock.hpp"
+
+namespace murk {
+namespace {
+
+Io_Result outcome_of(ssize_t count, bool reading) {
+  if (count > 0) return {Io_Status::Done, static_cast<std::size_t>(count)};
+  if (count == 0) return {reading ? Io_Status::Closed : Io_Status::Would_Block};
+  if (errno == EINTR) return {Io_Status::Interrupted};
+  if (errno == EAGAIN || errno == EWOULDBLOCK) return {Io_Status::Would_Block};
+  return {Io_Status::Closed};
+}
+
+}  // namespace
+
+bool Is_Socket(int fd) {
+  struct stat status {};
+  return fd >= 0 && ::fstat(fd, &status) == 0 && S_ISSOCK(status.st_mode);
+}
+
+Ready Wait_Until_Ready(int fd, bool for_writing, int signal_fd, int timeout_ms) {
+  const std::int64_t deadline = timeout_ms > 0 ? Monotonic_Ms() + timeout_ms : 0;
+  pollfd watched[2] = {{fd, static_cast<short>(for_writing ? POLLOUT : POLLIN), 0},
+                       {signal_fd, POLLIN, 0}};
+  for (;;) {
+    int wait_ms = timeout_ms;
+    if (timeout_ms > 0)
+      wait_ms = static_cast<int>(std::max<std::int64_t>(0, deadline - Monotonic_Ms()));
+    int ready = ::poll(watched, watched[1].fd >= 0 ? 2 : 1, wait_ms);
+    if (ready < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      return Ready::Closed;
+    }
+    if (ready == 0) return Ready::Timeout;
+    if (watched[1].revents & POLLIN) return Ready::Signal;
+    if (watched[0].revents & POLLNVAL) return Ready::Closed;
+    if (watched[0].revents) return Ready::Yes;
+    // Only the signal pipe reported, and not as readable: it is gone; wait on the descriptor.
+    watched[1].fd = -1;
+  }
+}
+
+Io_Result Read_Some(int fd, std::span<char> buffer) {
+  return outcome_of(::read(fd, buffer.data(), buffer.size()), true);
+}
+
+Io_Result Write_Some(int fd, std::string_view bytes) {
+  return outcome_of(::write(fd, bytes.data(), bytes.size()), false);
+}
+
+Io_Result Receive_Some(int socket_fd, std::span<char> buffer) {
+  return outcome_of(::recv(socket_fd, buffer.data(), buffer.size(), MSG_DONTWAIT), true);
+}
+
+Io_Result Send_Some(int socket_fd, std::string_view bytes) {
+  return outcome_of(::send(socket_fd, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL),
+                    false);
+}
+
+}  // namespace murk

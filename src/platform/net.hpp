@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+// Descriptor-level I/O for the connections to the caller (a terminal, a pipe, a socket). Nothing
+// here changes a descriptor's flags: the descriptors belong to the host.
+namespace murk {
+
+bool Is_Socket(int fd);
+
+enum class Ready {
+  Yes,      // the descriptor can be read (written); the next call tells what it holds
+  Signal,   // the signal pipe became readable
+  Timeout,  // the time given passed
+  Closed,   // the descriptor is not open
+};
+
+// Waits until `fd` can be read (with `for_writing`: written), `signal_fd` (when not negative) is
+// readable, or `timeout_ms` passes (negative: no limit; 0: only looks). A signal the program does
+// not watch interrupts nothing: the wait goes on for the time left.
+Ready Wait_Until_Ready(int fd, bool for_writing, int signal_fd, int timeout_ms);
+
+enum class Io_Status {
+  Done,         // `bytes` were transferred (at least one)
+  Would_Block,  // nothing now (a descriptor the host left non-blocking, or a spurious wake-up)
+  Interrupted,  // a signal arrived first
+  Closed,       // end of input, a hang-up, a reset or another error: the connection is gone
+};
+struct Io_Result {
+  Io_Status status;
+  std::size_t bytes = 0;
+};
+
+// One read() / write().
+Io_Result Read_Some(int fd, std::span<char> buffer);
+Io_Result Write_Some(int fd, std::string_view bytes);
+// One recv() / send() that never blocks, whatever the socket's own flags; send() never raises
+// SIGPIPE.
+Io_Result Receive_Some(int socket_fd, std::span<char> buffer);
+Io_Result Send_Some(int socket_fd, std::string_view bytes);
+
+}  // namespace murk

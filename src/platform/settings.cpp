@@ -1,0 +1,43 @@
+#include "platform/settings.hpp"
+
+#include <charconv>
+#include <cstdlib>
+#include <string_view>
+
+namespace murk {
+
+Settings Settings::Read(const std::function<const char*(const char*)>& lookup,
+                        std::vector<std::string>& warnings) {
+  Settings settings;
+  if (const char* value = lookup("MURK_DELAY_SCALE"); value && *value) {
+    char* end = nullptr;
+    double scale = std::strtod(value, &end);
+    if (end && *end == 0 && scale >= 0 && scale <= 1000)
+      settings.delay_scale = scale;
+    else
+      warnings.push_back(std::string("MURK_DELAY_SCALE=") + value +
+                         " is not a number from 0 to 1000; waits stay at real time.");
+  }
+  if (const char* value = lookup("MURK_SEED"); value && *value) {
+    std::uint64_t seed = 0;
+    std::string_view text(value);
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seed);
+    if (error == std::errc() && end == text.data() + text.size())
+      settings.seed = seed;
+    else
+      warnings.push_back(std::string("MURK_SEED=") + value +
+                         " is not a whole number; the random sequence is not fixed.");
+  }
+  if (const char* value = lookup("MURK_DATE"); value && *value) {
+    settings.date = Parse_Date_Time(value);
+    if (!settings.date)
+      warnings.push_back(std::string("MURK_DATE=") + value +
+                         " is not a date like 2026-12-22 or 2026-12-22T10:30:00; the system "
+                         "clock is used.");
+  }
+  if (const char* value = lookup("MURK_TEST_BBS_NAME")) settings.test_bbs_name = value;
+  if (const char* value = lookup("MURK_AUTHOR_NAME")) settings.author_name = value;
+  return settings;
+}
+
+}  // namespace murk

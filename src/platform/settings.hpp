@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/clock.hpp"
+
+namespace murk {
+
+// Settings from the environment, read once at start.
+struct Settings {
+  // MURK_DELAY_SCALE: multiplies every wait; 0 makes them instant.
+  double delay_scale = 1.0;
+  // MURK_SEED: fixes the random sequence.
+  std::optional<std::uint64_t> seed;
+  // MURK_DATE: fixes the date and time the module sees ("2026-12-22" or "2026-12-22T10:30:00").
+  std::optional<Date_Time> date;
+  // MURK_TEST_BBS_NAME: the BBS name that turns on the test menu option.
+  std::string test_bbs_name = "HARBOR LANTERN";
+  // MURK_AUTHOR_NAME: the sysop name that unlocks the author's test features.
+  std::string author_name = "XOHQM XMOZQDEQ";
+
+  // Reads the settings through `lookup` (getenv by default); a value that does not parse is
+  // reported in `warnings` and the default is kept.
+  static Settings Read(const std::function<const char*(const char*)>& lookup,
+                       std::vector<std::string>& warnings);
+};
+
+}  // namespace murk

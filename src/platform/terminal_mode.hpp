@@ -1,0 +1,29 @@
+#pragma once
+
+#include <memory>
+
+namespace murk {
+
+bool Is_Terminal(int fd);
+
+// Raw mode on a terminal for the object's lifetime: no echo, no line editing, no signals from keys
+// (Ctrl-C is a key), no flow control or CR-to-LF translation on input, no post-processing of
+// output, reads return as soon as one byte is there. The settings found are put back by the
+// destructor. On a descriptor that is no terminal it does nothing.
+class Raw_Terminal_Mode {
+ public:
+  explicit Raw_Terminal_Mode(int fd);
+  ~Raw_Terminal_Mode();
+  Raw_Terminal_Mode(const Raw_Terminal_Mode&) = delete;
+  Raw_Terminal_Mode& operator=(const Raw_Terminal_Mode&) = delete;
+
+  // Raw mode was applied (and will be undone).
+  bool Active() const { return saved_ != nullptr; }
+
+ private:
+  struct Saved;
+  int fd_;
+  std::unique_ptr<Saved> saved_;
+};
+
+}  // namespace murk

@@ -1,0 +1,98 @@
+#include "platform/files.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "platform/io_error.hpp"
+#include "support/visit_fixture.hpp"
+
+namespace murk {
+namespace {
+
+using test::Temp_Dir;
+
+// Makes a file under exactly this name, whatever else the directory holds.
+void make_exactly(const std::string& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+TEST(Files, Names_Are_Found_Without_Regard_To_Case) {
+  Temp_Dir dir;
+  Replace_File(dir / "player.dat", "lower");
+  EXPECT_EQ(Resolve_Path(dir / "PLAYER.DAT"), dir / "player.dat");
+  EXPECT_TRUE(File_Exists(dir / "Player.Dat"));
+  EXPECT_EQ(Read_File(dir / "PLAYER.DAT"), "lower");
+  EXPECT_EQ(Resolve_Path(dir / "INFO.1"), dir / "INFO.1") << "a new file keeps the name asked for";
+
+  make_exactly(dir / "Player.dat", "mixed");
+  make_exactly(dir / "PLAYER.DAT", "upper");
+  EXPECT_EQ(Resolve_Path(dir / "PLAYER.DAT"), dir / "PLAYER.DAT") << "an exact match wins";
+  EXPECT_EQ(Resolve_Path(dir / "player.DAT"), dir / "PLAYER.DAT")
+      << "otherwise the first spelling in byte order, the same for every process";
+  EXPECT_EQ(All_Spellings(dir / "PLAYER.DAT").size(), 3u);
+}
+
+TEST(Files, A_Rewrite_Keeps_The_Files_Name_And_Permissions) {
+  Temp_Dir dir;
+  Replace_File(dir / "murkhol3.dat", "old");
+  ::chmod((dir / "murkhol3.dat").c_str(), 0640);
+  Replace_File(dir / "MURKHOL3.DAT", "new");
+  EXPECT_EQ(All_Spellings(dir / "MURKHOL3.DAT"), std::vector<std::string>{dir / "murkhol3.dat"});
+  EXPECT_EQ(Read_File(dir / "murkhol3.dat"), "new");
+  struct stat info;
+  ASSERT_EQ(::stat((dir / "murkhol3.dat").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  EXPECT_EQ(List_Directory_Upper(dir.Path()).size(), 1u) << "no temporary file is left behind";
+}
+
+TEST(Files, Copies_Replace_Their_Target_Only_When_Complete) {
+  Temp_Dir dir;
+  Replace_File(dir / "MURKBACK.DAT", "old backup");
+  EXPECT_FALSE(Replace_With_Copy(dir / "MURKPLAY.DAT", dir / "MURKBACK.DAT"));
+  EXPECT_EQ(Read_File(dir / "MURKBACK.DAT"), "old backup");
+  Replace_File(dir / "MURKPLAY.DAT", std::string(200000, 'r'));
+  EXPECT_TRUE(Replace_With_Copy(dir / "MURKPLAY.DAT", dir / "MURKBACK.DAT"));
+  EXPECT_EQ(Read_File(dir / "MURKBACK.DAT"), std::string(200000, 'r'));
+  EXPECT_EQ(List_Directory_Upper(dir.Path()).size(), 2u);
+}
+
+TEST(Files, Text_Appends_Continue_Dos_Files_Cleanly) {
+  struct Case {
+    const char* what;
+    std::string before;
+    std::string after;
+  };
+  const std::vector<Case> cases = {
+      {"a file ending in a line end", "a\r\n", "a\r\nnew\r\n"},
+      {"an end-of-file mark is overwritten", "a\r\n\x1a", "a\r\nnew\r\n"},
+      {"a last line without its end gets one", "a", "a\r\nnew\r\n"},
+      {"both", "a\x1a\x1a", "a\r\nnew\r\n"},
+      {"an empty file", "", "new\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Temp_Dir dir;
+    Replace_File(dir / "LOGNOW.TXT", c.before);
+    Append_Text(dir / "LOGNOW.TXT", "new\r\n");
+    EXPECT_EQ(Read_File(dir / "LOGNOW.TXT"), c.after);
+  }
+  Temp_Dir dir;
+  Append_Text(dir / "GARDEN.TXT", "new\r\n");
+  EXPECT_EQ(Read_File(dir / "GARDEN.TXT"), "new\r\n") << "a missing file is created";
+}
+
+TEST(Files, Failures_Name_The_Operation_And_The_File) {
+  Temp_Dir dir;
+  try {
+    Read_File(dir / "MURKPLAY.DAT");
+    FAIL() << "no error";
+  } catch (const Io_Error& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "Run-time error 2 (file not found) opening MURKPLAY.DAT in " + dir.Path());
+  }
+}
+
+}  // namespace
+}  // namespace murk

@@ -1,0 +1,183 @@
+#include "core/player_database.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/player_db.hpp"
+#include "core/lord_host.hpp"
+#include "platform/files.hpp"
+#include "support/visit_fixture.hpp"
+
+namespace murk {
+namespace {
+
+using test::Visit_Fixture;
+
+Player_Record named(const std::string& real_name, const std::string& lord_name) {
+  Player_Record record;
+  record.set_Real_Name(real_name);
+  record.set_Lord_Name(lord_name);
+  record.Visits_Today() = 1;
+  return record;
+}
+
+// A session at its first visit: the drop file and the LORD record read, the module record made.
+void start(Visit_Fixture& visit) {
+  Load_Info(visit.session);
+  visit.session.player = visit.Record_For(visit.session.info.PlayNum);
+}
+
+TEST(Create_Database, Holds_Only_The_Current_Record) {
+  Visit_Fixture visit;
+  start(visit);
+  visit.session.player.Visits_Today() = 4;
+  visit.session.player_index = 7;
+  Create_Database(visit.session);
+  EXPECT_EQ(visit.Module_File("MURKPLAY.DAT").size(), 108u);
+  Player_Record record = visit.Module_Record(0);
+  EXPECT_EQ(record.Visits_Today(), 1);
+  EXPECT_EQ(record.Real_Name(), "Tess Tester");
+  EXPECT_EQ(record.Lord_Name(), "`%Sir Testalot");
+  EXPECT_EQ(visit.session.player_index, 0);
+  EXPECT_NE(visit.Transcript().find("  Finished creating a new player database file.\n \n"),
+            std::string::npos);
+}
+
+TEST(Initialize_Record, Fills_The_Record_From_Lord_And_Keeps_The_Visits) {
+  Visit_Fixture visit({.players = "[player]\n[player]\nName = Bea\nReal_Name = Bea Good\n"
+                                  "Married_To = 0\n",
+                       .player = 1});
+  Load_Info(visit.session);
+  Player_Record& record = visit.session.player;
+  for (auto& byte : record.Bytes()) byte = 0x5A;
+  record.Visits_Today() = 3;
+  visit.session.Verbose_Mode = true;
+  Initialize_Record(visit.session);
+  EXPECT_EQ(record.Real_Name(), "Bea Good");
+  EXPECT_EQ(record.Lord_Name(), "Bea");
+  EXPECT_EQ(record.Player_Num(), 1);
+  EXPECT_EQ(record.Visits_Today(), 3);
+  EXPECT_EQ(record.Spouse_Num(), 0);
+  EXPECT_FALSE(record.Asleep_In_Inn());
+  for (std::size_t i : {74u, 79u, 82u, 99u, 100u, 107u}) EXPECT_EQ(record.Bytes()[i], 0) << i;
+  EXPECT_NE(visit.Transcript().find("  Initializing player database record for Bea."),
+            std::string::npos);
+}
+
+// Another node's daily rebuild moves records; the remembered index may then name another
+// player's record, or none.
+TEST(Save_Player_Record, Writes_The_Players_Own_Record_After_Another_Nodes_Rebuild) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> file;  // Real_Names in the database after the rebuild
+    int remembered;
+    int written_at;
+  };
+  const std::vector<Case> cases = {
+      {"the index is still right", {"Bob Other", "Tess Tester"}, 1, 1},
+      {"the index now names another player", {"Bob Other", "Vera Third", "Tess Tester"}, 0, 2},
+      {"the index lies past the end", {"Tess Tester"}, 5, 0},
+      {"the player's record was dropped", {"Bob Other", "Vera Third"}, 0, 2},
+      {"a deleted record is not the player's", {"X", "Tess Tester"}, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Visit_Fixture visit;
+    start(visit);
+    std::vector<Player_Record> file;
+    for (const std::string& name : c.file) file.push_back(named(name, name + "'s hero"));
+    visit.Put_Module_Records(file);
+    visit.session.player_index = c.remembered;
+    visit.session.player.Gems_Today() = 42;
+
+    Save_Player_Record(visit.session);
+    std::vector<Player_Record> after = visit.Module_Records();
+    ASSERT_EQ(after.size(), std::max(file.size(), static_cast<std::size_t>(c.written_at) + 1));
+    for (std::size_t i = 0; i < after.size(); ++i) {
+      if (static_cast<int>(i) == c.written_at) {
+        EXPECT_EQ(after[i], visit.session.player);
+        EXPECT_EQ(after[i].Gems_Today(), 42);
+      } else {
+        EXPECT_EQ(after[i], file[i]) << "record " << i << " of another player was overwritten";
+      }
+    }
+    EXPECT_EQ(visit.session.player_index, c.written_at);
+  }
+}
+
+TEST(Save_Player_Record, Copies_The_Spouse_From_Lord) {
+  Visit_Fixture visit;
+  start(visit);
+  visit.Put_Module_Records({visit.session.player});
+  visit.session.lord.Married_To() = 2;
+  Save_Player_Record(visit.session);
+  EXPECT_EQ(visit.Module_Record(0).Spouse_Num(), 2);
+}
+
+TEST(Save_Player_Record, Never_Adds_A_257th_Record) {
+  Visit_Fixture visit;
+  start(visit);
+  std::vector<Player_Record> full;
+  for (int i = 0; i < Max_Player_Records; ++i)
+    full.push_back(named("Someone " + std::to_string(i), "Hero"));
+  visit.Put_Module_Records(full);
+  const std::string before = visit.Module_File("MURKPLAY.DAT");
+  visit.session.player_index = 3;
+  Save_Player_Record(visit.session);
+  EXPECT_EQ(visit.Module_File("MURKPLAY.DAT"), before);
+  EXPECT_NE(visit.Transcript().find("The player database is full (256 records), so your record "
+                                    "could not be saved."),
+            std::string::npos);
+}
+
+TEST(Save_Player_Record, Restores_A_Lost_Database_From_Its_Backup_Then_Writes) {
+  Visit_Fixture visit;
+  start(visit);
+  Player_Record old_me = visit.session.player;
+  visit.Put_Module_Records({named("Bob Other", "Bob"), old_me});
+  Backup_Database(visit.session);
+  EXPECT_EQ(visit.Module_File("MURKBACK.DAT"), visit.Module_File("MURKPLAY.DAT"));
+  Delete_If_Present(visit.module_dir + "MURKPLAY.DAT");
+
+  visit.session.player_index = 1;
+  visit.session.player.Wishes_Today() = 2;
+  Save_Player_Record(visit.session);
+  std::vector<Player_Record> after = visit.Module_Records();
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(after[0].Real_Name(), "Bob Other");
+  EXPECT_EQ(after[1].Wishes_Today(), 2) << "the latest changes are written after the restore";
+  const std::string seen = visit.Transcript();
+  EXPECT_NE(seen.find("  Executing Restore Database File from Backup process."), std::string::npos);
+  EXPECT_NE(seen.find("  Player Database File Restoration was successful."), std::string::npos);
+  EXPECT_NE(seen.find("  Resuming normal IGM execution process after pause."), std::string::npos);
+  EXPECT_FALSE(File_Exists(visit.module_dir + "MURKPLAY.DAX"));
+  EXPECT_FALSE(File_Exists(visit.module_dir + "MURKBACK.DAX"));
+}
+
+TEST(Save_Player_Record, Without_Database_Or_Backup_Starts_A_New_Database) {
+  Visit_Fixture visit;
+  start(visit);
+  visit.session.player_index = 4;
+  Save_Player_Record(visit.session);
+  std::vector<Player_Record> after = visit.Module_Records();
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0].Real_Name(), "Tess Tester");
+  EXPECT_EQ(visit.session.player_index, 0);
+  const std::string seen = visit.Transcript();
+  EXPECT_NE(seen.find("  Player Database File Restoration FAILED to work."), std::string::npos);
+  EXPECT_NE(seen.find("  All records for other IGM Users were unfortunately LOST!"),
+            std::string::npos);
+}
+
+TEST(Backup_Database, Keeps_The_Old_Backup_When_There_Is_No_Database) {
+  Visit_Fixture visit;
+  start(visit);
+  Replace_File(visit.module_dir + "MURKBACK.DAT", "older backup");
+  Backup_Database(visit.session);
+  EXPECT_EQ(visit.Module_File("MURKBACK.DAT"), "older backup");
+}
+
+}  // namespace
+}  // namespace murk

@@ -1,0 +1,150 @@
+#include "lair/conan.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/lord_host.hpp"
+#include "support/visit_fixture.hpp"
+#include "text/numbers.hpp"
+
+namespace murk {
+namespace {
+
+using test::Visit_Fixture;
+
+// A visit inside the Lair: the player's LORD record loaded and the module record in MURKPLAY.DAT.
+struct Lair_Visit {
+  explicit Lair_Visit(const std::string& keys = "") {
+    visit.Keys(keys);
+    Load_Info(session);
+    session.config = visit.Default_Config();
+    session.player = visit.Record_For(0);
+    visit.Put_Module_Records({session.player});
+    session.player_index = 0;
+  }
+  bool Shows(const std::string& text) const {
+    return visit.Transcript().find(text) != std::string::npos;
+  }
+  Visit_Fixture visit;
+  Session& session = visit.session;
+};
+
+TEST(Conan_Office, The_Fee_And_The_Charm_Penalty_Follow_The_Level) {
+  const struct {
+    std::int16_t level;
+    std::int32_t gold;
+    std::int32_t fee;
+    std::int16_t penalty;
+    const char* temper;  // a piece of the line about his mood
+  } cases[] = {
+      {4, 6000, 6000, 15, "He liked your spunk"},  // exactly the fee: nothing left
+      {5, 20000, 14000, 30, "My fee just DOUBLED"},
+      {12, 700000, 600000, 50, "My fee just TRIPLED"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level));
+    Lair_Visit v("H");
+    v.session.lord.Level() = c.level;
+    v.session.lord.Gold() = c.gold;
+    v.session.lord.Charm() = 100;
+    Conan_Office(v.session);
+
+    const Lord_Player lord = v.visit.Lord_Record(0);
+    EXPECT_EQ(lord.Gold(), c.gold - c.fee);
+    EXPECT_EQ(lord.Charm(), 100 - c.penalty);
+    const Player_Record record = v.visit.Module_Record(0);
+    EXPECT_TRUE(record.Conan_Paid());
+    EXPECT_EQ(record.Charm_Today(), -c.penalty);
+    EXPECT_TRUE(v.session.Conan_Paid_Earlier);
+    EXPECT_TRUE(v.Shows(c.temper));
+    EXPECT_TRUE(v.Shows("Your bad behavior costs you " + std::to_string(c.penalty) +
+                        " Charm Points, buddy!!"));
+    EXPECT_TRUE(v.Shows("Hire his protection for " + Format_Commas(c.fee) + " Gold"));
+    EXPECT_TRUE(v.Shows("  " + Format_Commas(c.fee) + " Gold coins."));
+  }
+}
+
+TEST(Conan_Office, Too_Little_Gold_Costs_Five_Percent_Of_Experience_And_Ends_His_Offers) {
+  Lair_Visit v("HA");
+  v.session.lord.Level() = 12;
+  v.session.lord.Gold() = 599999;
+  v.session.lord.Experience() = 1000000;
+  Conan_Office(v.session);
+
+  Lord_Player lord = v.visit.Lord_Record(0);
+  EXPECT_EQ(lord.Gold(), 599999);
+  EXPECT_EQ(lord.Experience(), 950000);
+  EXPECT_EQ(v.visit.Module_Record(0).Exp_Today(), -50000);
+  EXPECT_FALSE(v.visit.Module_Record(0).Conan_Paid());
+  EXPECT_TRUE(v.Shows("You were TOLD you only had 599,999 Gold with you!!"));
+  EXPECT_TRUE(v.Shows("Your Wisdom DROPS by 50,000 Experience Points!!!"));
+  EXPECT_TRUE(v.Shows("You now have 950,000 Exp. Points, Sir Testalot."));
+
+  // The same visit: he will not deal any more, and the charm is not taken twice.
+  Conan_Office(v.session);
+  EXPECT_TRUE(v.Shows("Sorry warrior, you had your chance!"));
+  EXPECT_EQ(v.visit.Lord_Record(0).Charm(), lord.Charm());
+  EXPECT_EQ(v.visit.Script().Keys_Left(), 1u);  // no choice was asked for
+}
+
+TEST(Conan_Office, Rejecting_Him_Then_Coming_Back_Gets_The_Refusal) {
+  Lair_Visit v("R");
+  v.session.lord.Gold() = 100000;
+  Conan_Office(v.session);
+  EXPECT_TRUE(v.Shows("Cursing yourself for being such a fool"));
+  EXPECT_TRUE(v.session.Conan_Refused);
+
+  Conan_Office(v.session);
+  EXPECT_TRUE(v.Shows("Sorry warrior, you had your chance!"));
+  EXPECT_EQ(v.visit.Lord_Record(0).Gold(), 100000);
+  EXPECT_FALSE(v.visit.Module_Record(0).Conan_Paid());
+}
+
+TEST(Conan_Office, Protection_Bought_Today_Or_In_This_Visit_Is_Not_Sold_Again) {
+  {
+    Lair_Visit v;
+    v.session.player.set_Conan_Paid(true);  // bought in an earlier visit today
+    v.session.lord.Gold() = 100000;
+    Conan_Office(v.session);
+    EXPECT_TRUE(v.Shows("Hey buddy, you already bought protection from me today."));
+    EXPECT_TRUE(v.Shows("(4) And my protection fees have gone up"));
+    EXPECT_TRUE(v.session.Conan_Paid_Earlier);
+    EXPECT_EQ(v.session.lord.Gold(), 100000);
+    EXPECT_FALSE(v.Shows("Charm Points"));
+  }
+  {
+    Lair_Visit v;
+    v.session.Conan_Paid_Earlier = true;
+    Conan_Office(v.session);
+    EXPECT_TRUE(v.Shows("Don't worry about it warrior, I told ya I got your back"));
+    EXPECT_FALSE(v.Shows("Charm Points"));
+  }
+}
+
+TEST(Lose_Experience, Takes_The_Loss_Only_When_It_Leaves_Experience_At_Zero_Or_More) {
+  const struct {
+    std::int32_t experience;
+    std::int32_t amount;
+    std::int32_t after;
+    const char* drop;
+  } cases[] = {
+      {1000, -100, 900, "100"},
+      {100, -100, 0, "100"},
+      {100, -150, 100, "0"},  // would go below zero: nothing taken
+      {0, -5, 0, "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.experience) + " " + std::to_string(c.amount));
+    Lair_Visit v;
+    v.session.lord.Experience() = c.experience;
+    Lose_Experience(v.session, c.amount);
+    EXPECT_EQ(v.visit.Lord_Record(0).Experience(), c.after);
+    EXPECT_EQ(v.visit.Module_Record(0).Exp_Today(), c.after - c.experience);
+    EXPECT_TRUE(v.Shows(std::string("Your Wisdom DROPS by ") + c.drop + " Experience Points!!!"));
+    EXPECT_TRUE(v.Shows("You now have " + Format_Commas(c.after) + " Exp. Points, Sir Testalot."));
+  }
+}
+
+}  // namespace
+}  // namespace murk

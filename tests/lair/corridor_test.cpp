@@ -1,0 +1,184 @@
+#include "lair/corridor.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "core/lord_host.hpp"
+#include "platform/files.hpp"
+#include "support/visit_fixture.hpp"
+#include "text/program_end.hpp"
+
+namespace murk {
+namespace {
+
+using test::Visit_Fixture;
+
+// A visit inside the Lair: the player's LORD record loaded and the module record in MURKPLAY.DAT.
+struct Lair_Visit {
+  explicit Lair_Visit(const std::string& keys = "") {
+    visit.Keys(keys);
+    Load_Info(session);
+    session.config = visit.Default_Config();
+    session.player = visit.Record_For(0);
+    visit.Put_Module_Records({session.player});
+    session.player_index = 0;
+    session.Class_Word = "warrior";
+    session.Vault_Codes = {"07", "42", "00"};
+  }
+  bool Shows(const std::string& text) const {
+    return visit.Transcript().find(text) != std::string::npos;
+  }
+  // Runs the corridor on the records as the test set them up; true when it ended the visit.
+  bool Run() {
+    Store_Lord_Player(session);
+    try {
+      Corridor_Of_Destiny(session);
+    } catch (const Program_End&) {
+      return true;
+    }
+    return false;
+  }
+  Visit_Fixture visit;
+  Session& session = visit.session;
+};
+
+const std::string Garden_Before = "`0The flowers sway in a gentle breeze.\r\n";
+const std::string Mommy_Line =
+    "  `0Hooded Stranger     `%- \"`0I heard `%Sir Testalot `0crying for Mommy!`%\"\r\n";
+
+TEST(Corridor_Of_Destiny, Each_Answer_Uses_Up_The_Day_And_Ends_As_It_Should) {
+  const struct {
+    const char* keys;
+    bool female;
+    bool is_protected;
+    bool ends_visit;
+    std::int16_t hit_points_after;
+    const char* seen;
+    bool garden_line;
+  } cases[] = {
+      {"A", false, false, false, 20, "This Corridor is off-limits to visitors!", false},
+      {"B", false, false, false, 20, "My mother's calling", true},
+      {"N", false, true, false, 20, "\"Stop! He's my friend!\"", false},
+      {"N", true, true, false, 20, "\"Stop! She's my friend!\"", false},
+      {"N", false, false, true, 1, "YOUR HIT-POINTS GO DOWN TO 1!!!", false},
+      {"WL", false, false, false, 20, "You Heartless warrior!", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.keys) + (c.is_protected ? " protected" : "") +
+                 (c.female ? " female" : ""));
+    Lair_Visit v(c.keys);
+    v.session.Is_Female = c.female;
+    v.session.Conan_Paid_Earlier = c.is_protected;
+    EXPECT_EQ(v.Run(), c.ends_visit);
+
+    EXPECT_TRUE(v.session.Corridor_Done_Earlier);
+    EXPECT_TRUE(v.visit.Module_Record(0).Corridor_Used());
+    EXPECT_EQ(v.visit.Lord_Record(0).Hit_Points(), c.hit_points_after);
+    EXPECT_TRUE(v.Shows(c.seen));
+    EXPECT_EQ(v.visit.Lord_File("GARDEN.TXT"), Garden_Before + (c.garden_line ? Mommy_Line : ""));
+    EXPECT_EQ(v.visit.Script().Keys_Left(), 0u);
+  }
+}
+
+TEST(Corridor_Of_Destiny, Garden_Line_Needs_A_Garden_File_It_Can_Open) {
+  const struct {
+    const char* name;
+    std::function<void(const std::string& lord_dir)> prepare;
+    bool written;
+  } cases[] = {
+      {"missing", [](const std::string& dir) { std::filesystem::remove(dir + "GARDEN.TXT"); },
+       false},
+      {"a directory",
+       [](const std::string& dir) {
+         std::filesystem::remove(dir + "GARDEN.TXT");
+         std::filesystem::create_directory(dir + "GARDEN.TXT");
+       },
+       false},
+      {"in lower case",
+       [](const std::string& dir) {
+         std::filesystem::rename(dir + "GARDEN.TXT", dir + "garden.txt");
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Lair_Visit v("B");
+    c.prepare(v.visit.lord_dir);
+    EXPECT_FALSE(v.Run());
+    const std::string complaint =
+        "File " + v.visit.lord_dir + "GARDEN.TXT missing - please inform sysop";
+    EXPECT_EQ(v.Shows(complaint), !c.written);
+    EXPECT_TRUE(v.Shows("<MORE>"));  // the event went on to its end
+    if (c.written) {
+      EXPECT_EQ(v.visit.Lord_File("garden.txt"), Garden_Before + Mommy_Line);
+    } else {
+      EXPECT_FALSE(std::filesystem::is_regular_file(v.visit.lord_dir + "GARDEN.TXT"));
+    }
+    EXPECT_FALSE(File_Exists(v.visit.lord_dir + "GARDEN.TXX"));  // the lock is gone
+  }
+}
+
+TEST(Detaining_Room, The_Bed_Of_Nails_Always_Leaves_Five_And_Never_Heals) {
+  const struct {
+    std::int16_t level, hit_max, hit_points;
+    std::int16_t after;
+  } cases[] = {
+      {10, 300, 200, 100},                  // ten per level beats a fifth of the maximum
+      {1, 200, 100, 60},                    // a fifth of the maximum beats ten per level
+      {6, 100, 40, 5},                      // 60 would kill: 35 is taken
+      {6, 100, 65, 5},                      // 60 would leave exactly 5
+      {6, 100, 66, 6},     {5, 100, 5, 5},  // nothing left to take
+      {5, 100, 3, 3},                       // below 5 already: not raised to 5
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.level) + "/" + std::to_string(c.hit_max) + "/" +
+                 std::to_string(c.hit_points));
+    Lair_Visit v("WA");
+    v.session.lord.Level() = c.level;
+    v.session.lord.Hit_Max() = c.hit_max;
+    v.session.lord.Hit_Points() = c.hit_points;
+    EXPECT_FALSE(v.Run());
+    EXPECT_EQ(v.session.lord.Hit_Points(), c.after);
+    EXPECT_EQ(v.visit.Lord_Record(0).Hit_Points(), c.after);
+    const int damage = c.hit_points - c.after;
+    EXPECT_EQ(v.Shows("GO DOWN BY"), damage > 0);
+    if (damage > 0) {
+      EXPECT_TRUE(v.Shows("GO DOWN BY " + std::to_string(damage) + " POINTS!!!"));
+    }
+    EXPECT_TRUE(v.Shows("\n" + std::string(33, ' ') + "07 42 00\n"));
+  }
+}
+
+TEST(Detaining_Room, Freeing_The_Man_Gives_Five_Gems_A_Level) {
+  Lair_Visit v("WF");
+  v.session.lord.Level() = 12;
+  v.session.lord.Gems() = 10;
+  EXPECT_FALSE(v.Run());
+  EXPECT_EQ(v.visit.Lord_Record(0).Gems(), 70);
+  EXPECT_EQ(v.visit.Module_Record(0).Gems_Today(), 60);
+  EXPECT_TRUE(v.Shows("You free the man using your Stick to break"));
+  EXPECT_TRUE(v.Shows("You count them, and there are 60 Gems in the bag."));
+}
+
+TEST(Detaining_Room, Leaving_Him_Costs_Charm_At_A_Higher_Rate_Above_200) {
+  const struct {
+    std::int16_t charm, drop;
+  } cases[] = {{201, 30}, {200, 20}, {25, 2}, {4, 0}, {0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.charm);
+    Lair_Visit v("WL");
+    v.session.lord.Charm() = c.charm;
+    EXPECT_FALSE(v.Run());
+    EXPECT_EQ(v.visit.Lord_Record(0).Charm(), c.charm - c.drop);
+    EXPECT_EQ(v.visit.Module_Record(0).Charm_Today(), -c.drop);
+    EXPECT_EQ(v.Shows("Suddenly, your Charm DROPS by " + std::to_string(c.drop) + " points!"),
+              c.drop > 0);
+    EXPECT_EQ(v.Shows("Your heartless behavior does not go un-noticed."), c.drop > 0);
+  }
+}
+
+}  // namespace
+}  // namespace murk

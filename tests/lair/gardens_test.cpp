@@ -1,0 +1,149 @@
+#include "lair/gardens.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/lord_host.hpp"
+#include "support/visit_fixture.hpp"
+#include "text/program_end.hpp"
+
+namespace murk {
+namespace {
+
+// A player in the Lair with drop file, LORD record and module record loaded.
+struct Garden_Visit {
+  static test::Visit_Setup Setup(const std::string& lord_fields, std::string keys) {
+    test::Visit_Setup setup;
+    setup.players = "[player]\nName = Tess\nReal_Name = Tess Tester\n" + lord_fields;
+    setup.keys = std::move(keys);
+    return setup;
+  }
+  Garden_Visit(const std::string& lord_fields, std::string keys)
+      : visit(Setup(lord_fields, std::move(keys))) {
+    Load_Info(visit.session);
+    visit.session.config = visit.Default_Config();
+    visit.session.Is_Female = visit.session.lord.Sex() == Lord_Female;
+    visit.session.player = visit.Record_For(0);
+    visit.Put_Module_Records({visit.session.player});
+  }
+  bool Saw(const std::string& text) const {
+    return visit.Transcript().find(text) != std::string::npos;
+  }
+  int Count(const std::string& text) const {
+    int count = 0;
+    const std::string transcript = visit.Transcript();
+    for (std::size_t at = transcript.find(text); at != std::string::npos;
+         at = transcript.find(text, at + 1))
+      ++count;
+    return count;
+  }
+  Lord_Player Lord() const { return visit.Lord_Record(0); }
+  Player_Record Module() const { return visit.Module_Record(0); }
+  test::Visit_Fixture visit;
+};
+
+TEST(Gardens_Of_Lust, Experience_By_Approach_And_Level) {
+  const struct {
+    const char* before;
+    const char* key;
+    std::int32_t experience_after, gained;
+    std::int16_t charm_after;
+    const char* seen;
+  } cases[] = {
+      {"Sex = 5\nLevel = 5\nExperience = 1000\nCharm = 50\n", "F", 5800, 4800, 50,
+       "than that bard, Seth Able, over at the LORD Inn!\""},
+      {"Level = 7\nExperience = 0\nCharm = 50\n", "F", 98000, 98000, 50,
+       "Leilani kisses MUCH better"},
+      {"Level = 12\nExperience = 0\nCharm = 50\n", "F", 288000, 288000, 50,
+       "Your Wisdom INCREASED by 288,000 Experience Points!!!"},
+      {"Level = 0\nExperience = 0\nCharm = 50\n", "F", 60, 60, 50,
+       "You now have 60 Exp. Points, Tess."},
+      {"Level = 1\nExperience = 5000\nCharm = 50\n", "I", 5080, 80, 50,
+       "Your Wisdom INCREASED by 80 Experience Points!!!"},
+      {"Level = 2\nExperience = 1000\nCharm = 50\n", "I", 1020, 20, 50,
+       "Your Wisdom INCREASED by 20 Experience Points!!!"},
+      {"Level = 9\nExperience = 400000000\nCharm = 50\n", "I", 405000000, 5000000, 50,
+       "Your Wisdom INCREASED by 5,000,000 Experience Points!!!"},
+      // Nothing to gain: 20 charm instead.
+      {"Level = 2\nExperience = 0\nCharm = 50\n", "I", 0, 0, 70,
+       "you are granted 20 Charm points instead."},
+      {"Level = 5\nExperience = 2000000000\nCharm = 31990\n", "F", 2000000000, 0, 32000,
+       "you are granted 10 Charm points instead."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " with " + c.before);
+    Garden_Visit v(c.before, c.key);
+    Gardens_Of_Lust(v.visit.session);
+    EXPECT_EQ(v.Lord().Experience(), c.experience_after);
+    EXPECT_EQ(v.Module().Exp_Today(), c.gained);
+    EXPECT_EQ(v.Lord().Charm(), c.charm_after);
+    EXPECT_TRUE(v.Saw(c.seen)) << v.visit.Transcript();
+    EXPECT_TRUE(v.Module().Garden_Used());
+  }
+}
+
+TEST(Gardens_Of_Lust, The_Invitation_Brings_A_Lay_And_News_Below_The_Limit) {
+  for (const int lays : {0, 31999, 32000}) {
+    SCOPED_TRACE(lays);
+    Garden_Visit v("Level = 2\nExperience = 1000\nLays = " + std::to_string(lays) + "\n", "I");
+    Gardens_Of_Lust(v.visit.session);
+    const bool laid = lays < 32000;
+    EXPECT_EQ(v.Lord().Lays(), laid ? lays + 1 : lays);
+    EXPECT_EQ(v.Module().Lays_Today(), laid ? 1 : 0);
+    EXPECT_EQ(v.Saw("You receive ONE Lay Point."), laid);
+    EXPECT_EQ(v.visit.Lord_File("LOGNOW.TXT")
+                      .find("  `0Tess `%got laid by `$Leilani, `%over at `!\"Murkhollow\"`%! \r\n"
+                            "  `%That warrior had a wonderful time in the `!Garden of Lust`%!\r\n"
+                            "`0  --==--==") != std::string::npos,
+              laid);
+  }
+}
+
+TEST(Gardens_Of_Lust, Charm_By_Asking_And_Showing_Off) {
+  const struct {
+    const char* before;
+    const char* key;
+    std::int16_t charm_after, charm_today;
+    const char* seen;  // nullptr: the drop line must not show
+  } cases[] = {
+      {"Level = 12\nCharm = 100\n", "A", 280, 180, "Your Charm goes up by 180 points!!"},
+      {"Level = 12\nCharm = 31900\n", "A", 32000, 100, "Your Charm goes up by 100 points!!"},
+      {"Charm = 300\nClass = 2\n", "S", 285, -15, "Your Charm DROPS by 15 points!"},
+      {"Charm = 100\n", "S", 90, -10, "Your Charm DROPS by 10 points!"},
+      {"Charm = 11\n", "S", 1, -10, "Your Charm DROPS by 10 points!"},
+      {"Charm = 10\n", "S", 10, 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " with " + c.before);
+    Garden_Visit v(c.before, c.key);
+    Gardens_Of_Lust(v.visit.session);
+    EXPECT_EQ(v.Lord().Charm(), c.charm_after);
+    EXPECT_EQ(v.Module().Charm_Today(), c.charm_today);
+    if (c.seen) {
+      EXPECT_TRUE(v.Saw(c.seen)) << v.visit.Transcript();
+    } else {
+      EXPECT_FALSE(v.Saw("DROPS")) << v.visit.Transcript();
+    }
+  }
+}
+
+TEST(Gardens_Of_Lust, Viewing_The_Stats_Returns_To_The_Choices_Not_The_Introduction) {
+  Garden_Visit v("Sex = 5\nClass = 3\nLevel = 1\nCharm = 5\n", "VA");
+  Gardens_Of_Lust(v.visit.session);
+  EXPECT_EQ(v.Count("Enter a maiden,"), 1);
+  EXPECT_EQ(v.Count("(A)sk how he knew your name"), 2);
+  EXPECT_TRUE(v.Saw("(S)how off your great thief skills"));
+  EXPECT_TRUE(v.Saw("Re-displaying Gardens of Lust event's entry screen."));
+  EXPECT_EQ(v.Lord().Charm(), 20);
+  EXPECT_TRUE(v.Module().Garden_Used());
+}
+
+TEST(Gardens_Of_Lust, The_Visit_Is_Spent_Even_When_The_Caller_Drops_Before_Choosing) {
+  Garden_Visit v("", "");
+  EXPECT_THROW(Gardens_Of_Lust(v.visit.session), Program_End);
+  EXPECT_TRUE(v.Module().Garden_Used());
+}
+
+}  // namespace
+}  // namespace murk

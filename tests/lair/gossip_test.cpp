@@ -1,0 +1,219 @@
+#include "lair/gossip.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "core/lord_host.hpp"
+#include "platform/files.hpp"
+#include "support/e2e_driver.hpp"
+#include "support/visit_fixture.hpp"
+#include "support/vterm_screen.hpp"
+#include "text/program_end.hpp"
+
+namespace murk {
+namespace {
+
+using test::Visit_Fixture;
+
+// The player of the default fixture: LORD name "`%Sir Testalot".
+constexpr const char* Speaker_Line = "  `0`%Sir Testalot `3said:";
+
+std::vector<std::string> Gossip_Lines(const Visit_Fixture& visit) {
+  return Split_Lines(visit.Module_File("MURKTALK.TXT"));
+}
+
+void Put_Gossip(Visit_Fixture& visit, const std::vector<std::string>& lines) {
+  Replace_File(visit.module_dir + "MURKTALK.TXT", Join_Lines(lines));
+}
+
+std::vector<std::string> Numbered_Lines(int count) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= count; ++i)
+    lines.push_back("  `%line " + std::to_string(i));
+  return lines;
+}
+
+// A visit with the player's records loaded, as the Lair menu has them.
+struct Gossip_Visit {
+  explicit Gossip_Visit(std::string keys = "") {
+    visit.Keys(keys);
+    Load_Info(visit.session);
+  }
+  Visit_Fixture visit;
+};
+
+TEST(Gossip, First_Visit_Creates_The_Default_Conversation_And_Shows_It_Without_Codes) {
+  Gossip_Visit g("DQ");
+  std::vector<std::pair<Screen_Model, std::size_t>> at_wait;  // the screen and the output so far
+  g.visit.Script().On_Wait(
+      [&] { at_wait.emplace_back(g.visit.door.Screen(), g.visit.Output().size()); });
+  Talk_With_Locals(g.visit.session);
+
+  const std::vector<std::string> lines = Gossip_Lines(g.visit);
+  ASSERT_EQ(lines.size(), 18u);
+  EXPECT_EQ(lines.front(), "  `0Leilani`3 said:");
+  EXPECT_EQ(lines[1], "  `%Alec, who's that guy Seth you brought back to the Lair last night?");
+  EXPECT_EQ(lines.back(), "  `%So this is what popularity gets you? <grin>");
+  EXPECT_NE(g.visit.Module_File("MURKTALK.TXT").find("\r\n"), std::string::npos);
+
+  // The pause after the listing: every gossip line without its codes, in yellow.
+  const Screen_Model* listing = nullptr;
+  std::size_t listing_output = 0;
+  for (const auto& [screen, output_size] : at_wait)
+    if (!listing &&
+        screen.Text().find("Re-displaying Conversations Menu after pause.") != std::string::npos) {
+      listing = &screen;
+      listing_output = output_size;
+    }
+  ASSERT_NE(listing, nullptr);
+  const std::string text = listing->Text();
+  EXPECT_EQ(text.find('`'), std::string::npos);
+  EXPECT_NE(text.find("  Seth Able said:"), std::string::npos);
+  EXPECT_NE(text.find("  But of course darling! <wink>"), std::string::npos);
+  for (int row = 1; row <= Screen_Model::Rows; ++row)
+    if (listing->Row_Text(row) == "  Garrick said:") {
+      EXPECT_EQ(listing->At(3, row).foreground, 14);
+      EXPECT_EQ(listing->At(3, row + 1).foreground, 14);
+    }
+  test::Vterm_Screen screen;
+  screen.Feed(g.visit.Output().substr(0, listing_output));
+  test::Expect_Screen_Matches_Golden(screen.Text(), "gossip_default_listing");
+}
+
+TEST(Gossip, An_Addition_Is_Appended_And_The_File_Trimmed_To_Its_Newest_20_Lines) {
+  const struct {
+    int lines_before;
+    bool bypassed;  // fewer than 20 lines after the addition
+  } cases[] = {{18, false}, {20, false}, {22, false}, {7, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("file of " + std::to_string(c.lines_before) + " lines");
+    Gossip_Visit g("AHello there\rQ");
+    Put_Gossip(g.visit, Numbered_Lines(c.lines_before));
+    Talk_With_Locals(g.visit.session);
+
+    std::vector<std::string> expected = Numbered_Lines(c.lines_before);
+    expected.push_back(Speaker_Line);
+    expected.push_back("  `0Hello there");
+    if (expected.size() > 20) expected.erase(expected.begin(), expected.end() - 20);
+    EXPECT_EQ(Gossip_Lines(g.visit), expected);
+
+    const std::string transcript = g.visit.Transcript();
+    EXPECT_NE(transcript.find("You said:  Hello there"), std::string::npos);
+    EXPECT_NE(transcript.find("Line 1:   Sir Testalot said:"), std::string::npos);
+    const std::string bypass =
+        "The MURKTALK.TXT file contains " + std::to_string(c.lines_before + 2) + " lines.";
+    EXPECT_EQ(transcript.find(bypass) != std::string::npos, c.bypassed) << transcript;
+    EXPECT_EQ(transcript.find("Bypassing the Trim_Gossip_File process.") != std::string::npos,
+              c.bypassed);
+  }
+}
+
+TEST(Gossip, An_Empty_Entry_Is_Aborted_And_Writes_Nothing) {
+  Gossip_Visit g("A\rQ");
+  Put_Gossip(g.visit, Numbered_Lines(20));
+  Talk_With_Locals(g.visit.session);
+  EXPECT_EQ(Gossip_Lines(g.visit), Numbered_Lines(20));
+  const std::string transcript = g.visit.Transcript();
+  EXPECT_NE(transcript.find("Your gossip was aborted!"), std::string::npos);
+  EXPECT_NE(transcript.find("Thanks pardner for giving us some new juicy gossip!"),
+            std::string::npos);
+}
+
+TEST(Gossip, Codes_Are_Stored_As_Typed_And_Control_Bytes_Never_Reach_A_Reader) {
+  // Typed: the backtick codes stay; control keys and the terminal's escape sequences never get
+  // in. Stored by another program: shown without its control bytes.
+  Gossip_Visit g("A`4Red `%news\x07\x01\x1b[31m!\rDQ");
+  Put_Gossip(g.visit, {"  `0Intruder `3said:", "  `0\x1b[5;31mBLINK\x1b]0;owned\x07 done\x7f"});
+  Talk_With_Locals(g.visit.session);
+
+  const std::vector<std::string> lines = Gossip_Lines(g.visit);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[3], "  `0`4Red `%news!");
+
+  const std::string& output = g.visit.Output();
+  EXPECT_EQ(output.find("\x1b[5;31m"), std::string::npos);
+  EXPECT_EQ(output.find("\x1b]0;owned"), std::string::npos);
+  EXPECT_EQ(output.find('\x07'), std::string::npos);
+  EXPECT_EQ(output.find('\x7f'), std::string::npos);
+  const std::string transcript = g.visit.Transcript();
+  EXPECT_NE(transcript.find("  [5;31mBLINK]0;owned done"), std::string::npos);
+  EXPECT_NE(transcript.find("  Red news!"), std::string::npos);
+}
+
+TEST(Gossip, A_Long_Listing_Pauses_After_Every_22_Lines) {
+  Gossip_Visit g("DQ");
+  Put_Gossip(g.visit, Numbered_Lines(45));
+  Talk_With_Locals(g.visit.session);
+  const std::string transcript = g.visit.Transcript();
+  const std::string pause = "Press a key to display next screen of data ...";
+  const auto first = transcript.find(pause);
+  ASSERT_NE(first, std::string::npos);
+  const auto second = transcript.find(pause, first + 1);
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_EQ(transcript.find(pause, second + 1), std::string::npos);
+  // Line 22 ends the first page and line 44 the second; line 45 comes after the second pause.
+  const std::string before_first = transcript.substr(0, first);
+  EXPECT_NE(before_first.find("line 22\n"), std::string::npos);
+  EXPECT_EQ(before_first.find("line 23"), std::string::npos);
+  const std::string between = transcript.substr(first, second - first);
+  EXPECT_NE(between.find("line 23\n"), std::string::npos);
+  EXPECT_NE(between.find("line 44\n"), std::string::npos);
+  EXPECT_EQ(between.find("line 45"), std::string::npos);
+  EXPECT_NE(transcript.find("line 45", second), std::string::npos);
+}
+
+// Two nodes adding gossip at the same moment, each trimming after every entry: the file always
+// ends as the newest ten entries in the order they were appended, so each node's entries still
+// there are its own latest ones, without a gap, and every entry keeps its two lines together.
+TEST(Gossip, Two_Nodes_Adding_At_Once_Lose_Nothing) {
+  constexpr int Entries_Per_Node = 25;
+  Visit_Fixture visit;
+  Load_Info(visit.session);
+  std::vector<pid_t> children;
+  for (int node = 0; node < 2; ++node) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int code = 0;
+      try {
+        for (int i = 0; i < Entries_Per_Node; ++i)
+          visit.Keys("Anode" + std::to_string(node) + " entry " + std::to_string(i) + "\r");
+        visit.Keys("Q");
+        Talk_With_Locals(visit.session);
+      } catch (...) {
+        code = 1;
+      }
+      ::_exit(code);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+
+  const std::vector<std::string> lines = Gossip_Lines(visit);
+  ASSERT_EQ(lines.size(), 20u);
+  std::vector<int> seen[2];
+  for (std::size_t i = 0; i < lines.size(); i += 2) {
+    EXPECT_EQ(lines[i], Speaker_Line);
+    const std::string prefix = "  `0node";
+    ASSERT_EQ(lines[i + 1].rfind(prefix, 0), 0u) << lines[i + 1];
+    const int node = lines[i + 1][prefix.size()] - '0';
+    ASSERT_TRUE(node == 0 || node == 1) << lines[i + 1];
+    seen[node].push_back(std::stoi(lines[i + 1].substr(lines[i + 1].rfind(' ') + 1)));
+  }
+  for (const std::vector<int>& entries : seen)
+    for (std::size_t k = 0; k < entries.size(); ++k)
+      EXPECT_EQ(entries[k], Entries_Per_Node - static_cast<int>(entries.size() - k))
+          << "not a node's latest entries in order";
+  EXPECT_EQ(seen[0].size() + seen[1].size(), 10u);
+}
+
+}  // namespace
+}  // namespace murk

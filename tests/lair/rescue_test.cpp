@@ -1,0 +1,215 @@
+#include "lair/rescue.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/lord_host.hpp"
+#include "support/e2e_driver.hpp"
+#include "support/visit_fixture.hpp"
+#include "support/vterm_screen.hpp"
+#include "text/program_end.hpp"
+
+namespace murk {
+namespace {
+
+using test::Visit_Fixture;
+
+// The fixture's setup with these players and keys.
+test::Visit_Setup Setup(std::string players, std::string keys) {
+  test::Visit_Setup setup;
+  setup.players = std::move(players);
+  setup.keys = std::move(keys);
+  return setup;
+}
+
+// A visit inside the Lair: the drop file and LORD record loaded, the player's module record in
+// MURKPLAY.DAT and in the session.
+struct Lair_Visit {
+  explicit Lair_Visit(const std::string& player_fields, std::string keys = "")
+      : visit(Setup("[player]\nName = Tess\nReal_Name = Tess Tester\n" + player_fields,
+                    std::move(keys))) {
+    Load_Info(visit.session);
+    visit.session.config = visit.Default_Config();
+    visit.session.player = visit.Record_For(0);
+    visit.session.Class_Word = "warrior";
+    visit.Put_Module_Records({visit.session.player});
+  }
+  Session& session() { return visit.session; }
+  Lord_Player lord() const { return visit.Lord_Record(0); }
+  Player_Record record() const { return visit.Module_Record(0); }
+  bool News_Has(const std::string& text) const {
+    return visit.Lord_File("LOGNOW.TXT").find(text) != std::string::npos;
+  }
+  bool Saw(const std::string& text) const {
+    return visit.Transcript().find(text) != std::string::npos;
+  }
+  Visit_Fixture visit;
+};
+
+bool Info_Says_Fairy(const Visit_Fixture& visit) {
+  std::vector<std::string> lines = visit.Lord_Lines("INFO.1");
+  return lines.size() > 3 && lines[3] == "FAIRY YES";
+}
+
+TEST(Fairy_At_Death, Without_A_Fairy_Nothing_Happens) {
+  Lair_Visit v("Hit_Points = 0\nDead = 5\n");
+  v.session().Killed_In_Lair = true;
+  Fairy_At_Death(v.session());
+  EXPECT_EQ(v.visit.Transcript(), "");
+  EXPECT_EQ(v.lord().Dead(), 5);
+  EXPECT_TRUE(v.session().Killed_In_Lair);
+}
+
+TEST(Fairy_At_Death, The_Fairy_Rescues_Once_A_Day_And_Flies_Off_At_The_Second_Death) {
+  Lair_Visit v("Hit_Points = 0\nHit_Max = 60\nDead = 5\n");
+  v.session().info.Fairy = true;
+  v.session().Killed_In_Lair = true;
+  EXPECT_THROW(Fairy_At_Death(v.session()), Program_End);
+  EXPECT_EQ(v.lord().Dead(), 0);
+  EXPECT_EQ(v.lord().Hit_Points(), 60);
+  EXPECT_FALSE(v.session().Killed_In_Lair);
+  EXPECT_TRUE(v.record().Fairy_Rescued());
+  EXPECT_FALSE(Info_Says_Fairy(v.visit));
+  EXPECT_TRUE(
+      v.News_Has("  `0Tess `%escaped death today over at `#\"Murkhollow`%!\" \r\n"
+                 "  `!Luckily, the warrior was rescued from the `@Grim Reaper `!by a "
+                 "`0Fairy!! \r\n"
+                 "  `%The burglar had been caught trying to rob the `#Lair's `%Vault.\r\n"));
+  EXPECT_TRUE(v.Saw("You have been HEALED and restored to Life, Tess."));
+  EXPECT_TRUE(v.Saw("you quickly leave the Lair!!"));
+
+  // Later the same day (a new visit, a new fairy from the well): dead again.
+  Lair_Visit again("Hit_Points = 0\nHit_Max = 60\nDead = 5\nSex = 5\n");
+  Player_Record rescued = again.session().player;
+  rescued.set_Fairy_Rescued(true);
+  again.session().player = rescued;
+  again.visit.Put_Module_Records({rescued});
+  again.session().Is_Female = true;
+  again.session().info.Fairy = true;
+  again.session().Killed_In_Lair = true;
+  Fairy_At_Death(again.session());
+  EXPECT_EQ(again.lord().Dead(), 5);
+  EXPECT_TRUE(again.session().Killed_In_Lair);
+  EXPECT_FALSE(again.session().info.Fairy);
+  EXPECT_FALSE(Info_Says_Fairy(again.visit));
+  EXPECT_TRUE(again.Saw("\"You did not escape my grasp THIS time, warrior!\""));
+  EXPECT_TRUE(
+      again.News_Has("  `0Tess `!tried to escape the `@Grim Reaper's `!grasp today `%...`2!\r\n"
+                     "  `6She failed!! `!The `@Reaper `!gave her body to the `@Red Dragon!\r\n"
+                     "  `%The warrior's corpse was eaten in the `@Dragon's `%lair!\r\n"));
+}
+
+TEST(Conan_Heal, Heals_Once_A_Day_And_Brings_The_Dead_Back) {
+  const struct {
+    std::string fields;
+    bool killed;
+    std::string healed_line, news;
+  } cases[] = {
+      {"Hit_Points = 5\nHit_Max = 80\n", false, "His magic heals 75 Hit-Points!",
+       "  `0Tess `%got into big trouble today at `#\"Murkhollow`!\" `0!\r\n"
+       "  `!He `%was severely injured, and `#Conan `%healed the warrior's wounds`%! \r\n"},
+      {"Hit_Points = 0\nHit_Max = 1200\nDead = 5\n", true, "His magic heals 1,200 Hit-Points!",
+       "  `0Tess `%was killed today over at `#Murkhollow`0!\r\n"
+       "  `#Conan `%restored `!his `%life, which made the `@Grim Reaper `%very angry.\r\n"
+       "  `%He only allows `#Conan `%to resurrect a dead warrior `!once a day`%!!\r\n \r\n"
+       "  `%The warrior had been captured trying to rob the `#Lair's `$Vault.\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fields);
+    Lair_Visit v(c.fields);
+    v.session().Killed_In_Lair = c.killed;
+    Conan_Heal(v.session());
+    EXPECT_TRUE(v.session().Conan_Healed_Now);
+    EXPECT_EQ(v.lord().Hit_Points(), v.lord().Hit_Max());
+    EXPECT_EQ(v.lord().Dead(), 0);
+    EXPECT_FALSE(v.session().Killed_In_Lair);
+    EXPECT_TRUE(v.record().Conan_Healed());
+    EXPECT_TRUE(v.Saw(c.healed_line));
+    EXPECT_EQ(v.Saw("coverage limit has been reached, so it is terminated."), c.killed);
+    EXPECT_TRUE(v.News_Has(c.news)) << v.visit.Lord_File("LOGNOW.TXT");
+
+    // Once a day: a second call changes nothing.
+    Lord_Player hurt = v.session().lord;
+    hurt.Hit_Points() = 1;
+    v.session().lord = hurt;
+    const std::string news = v.visit.Lord_File("LOGNOW.TXT");
+    Conan_Heal(v.session());
+    EXPECT_FALSE(v.session().Conan_Healed_Now);
+    EXPECT_EQ(v.session().lord.Hit_Points(), 1);
+    EXPECT_EQ(v.visit.Lord_File("LOGNOW.TXT"), news);
+  }
+}
+
+TEST(Sell_Kids, Sales_And_Refusals) {
+  const struct {
+    std::string name;
+    std::int16_t gems, kids;
+    std::int32_t experience;
+    std::string keys;
+    std::int16_t gems_after, kids_after;
+    std::int32_t experience_after;
+    std::string line;
+  } cases[] = {
+      {"full pouch", 32000, 3, 500, "", 32000, 3, 500,
+       "Your Gems Pouch is full, so you can not sell"},
+      {"no children", 10, 0, 1000000, "", 10, 0, 940000, "You just LOST 60,000 Exp Points!!"},
+      {"no children, rounded", 10, 0, 1000008, "", 10, 0, 940008, "LOST 60,000 Exp"},
+      {"no children, capped", 10, 0, 2000000000, "", 10, 0, 1950000000, "LOST 50,000,000 Exp"},
+      {"41 of 40 overfill", 31000, 40, 500, "41\r", 31000, 40, 500,
+       "Sorry, but your Pouch can't hold that many Gems."},
+      {"40 of 40 fill up", 31000, 40, 500, "40\r", 32000, 0, 500,
+       "Then he hands you 1,000 Gems in a pouch."},
+      {"more than there are", 0, 5, 500, "6\r", 0, 5, 500,
+       "Sorry, but you only have 5 Kids to sell."},
+      {"zero", 0, 5, 500, "0\r", 0, 5, 500,
+       "That amount is Zero or Negative, and is unacceptable."},
+      {"negative", 0, 5, 500, "-3\r", 0, 5, 500, "Zero or Negative"},
+      {"over a thousand", 0, 2000, 500, "1500\r", 25000, 1000, 500,
+       "Sorry, that amount is too high.  Reset to 1,000."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Lair_Visit v("Gems = " + std::to_string(c.gems) + "\nKids = " + std::to_string(c.kids) +
+                     "\nExperience = " + std::to_string(c.experience) + "\n",
+                 c.keys);
+    Sell_Kids(v.session());
+    EXPECT_EQ(v.lord().Gems(), c.gems_after);
+    EXPECT_EQ(v.lord().Kids(), c.kids_after);
+    EXPECT_EQ(v.lord().Experience(), c.experience_after);
+    EXPECT_EQ(v.record().Gems_Today(), c.gems_after - c.gems);
+    EXPECT_EQ(v.record().Exp_Today(), c.experience_after - c.experience);
+    EXPECT_TRUE(v.Saw(c.line)) << v.visit.Transcript();
+    const bool sold = c.kids_after != c.kids;
+    EXPECT_EQ(v.Saw("This Kids Sale transaction has been cancelled."), !sold);
+  }
+}
+
+TEST(Sell_Kids, The_Offer_Counts_What_The_Pouch_Can_Still_Hold) {
+  Lair_Visit v("Gems = 31000\nKids = 40\n", "0\r");
+  Sell_Kids(v.session());
+  EXPECT_TRUE(v.Saw("You may sell up to 40 Children at this time."));
+  EXPECT_TRUE(v.Saw("You currently have 31,000 Gems on Hand."));
+  EXPECT_TRUE(v.Saw("Sell how many Kids?  [You have 40.] : 0"));
+}
+
+TEST(Show_Notices, Room_Rent_Info_On_Request) {
+  for (const bool yes : {true, false}) {
+    Lair_Visit v("Level = 12\n", yes ? "Y" : "N");
+    Show_Notices(v.session());
+    EXPECT_EQ(v.Saw("Zelda's room key price for you today is \n  6,000 Gold."), yes);
+    EXPECT_EQ(v.Saw("Skipped display of the Room Rent Fee Info."), !yes);
+    EXPECT_TRUE(v.Saw("You may visit this IGM 3 visits per day."));
+    if (yes) {
+      v.visit.door.Flush();
+      test::Vterm_Screen screen;
+      screen.Feed(v.visit.Output());
+      test::Expect_Screen_Matches_Golden(screen.Text(), "notices_rent_info");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace murk

@@ -1,0 +1,233 @@
+#include "lair/shops.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/lord_host.hpp"
+#include "standin/player_spec.hpp"
+#include "support/e2e_driver.hpp"
+#include "support/visit_fixture.hpp"
+#include "support/vterm_screen.hpp"
+
+namespace murk {
+namespace {
+
+std::vector<std::string> Lines_Of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// A player in the Lair with drop file, LORD record and module record loaded.
+struct Shop_Visit {
+  static test::Visit_Setup Setup(const std::string& lord_fields, std::string keys) {
+    test::Visit_Setup setup;
+    setup.players = "[player]\nName = Tess\nReal_Name = Tess Tester\n" + lord_fields;
+    setup.keys = std::move(keys);
+    return setup;
+  }
+  Shop_Visit(const std::string& lord_fields, std::string keys)
+      : visit(Setup(lord_fields, std::move(keys))) {
+    Load_Info(visit.session);
+    visit.session.config = visit.Default_Config();
+    visit.session.player = visit.Record_For(0);
+    visit.Put_Module_Records({visit.session.player});
+  }
+  // The named fields as stored in PLAYER.DAT or MURKPLAY.DAT, in "Name = value" lines.
+  std::string Stored(const std::string& expected) const {
+    const Lord_Player lord = visit.Lord_Record(0);
+    const Player_Record module = visit.Module_Record(0);
+    std::string text;
+    for (const std::string& line : Lines_Of(expected)) {
+      const std::string name = line.substr(0, line.find(" = "));
+      text += standin::Find_Field(Lord_Player::Fields, name)
+                  ? standin::Describe_Record(lord.Bytes(), Lord_Player::Fields, {name})
+                  : standin::Describe_Record(module.Bytes(), Player_Record::Fields, {name});
+    }
+    return text;
+  }
+  bool Saw(const std::string& text) const {
+    return visit.Transcript().find(text) != std::string::npos;
+  }
+  test::Visit_Fixture visit;
+};
+
+enum class Which { Armour, Weapon };
+
+void Visit_Shop(Which which, Session& session) {
+  if (which == Which::Armour)
+    Armour_Shop(session);
+  else
+    Weapon_Shop(session);
+}
+
+TEST(Shops, Buying_Takes_The_Price_And_Adds_The_Items_Value_Up_To_The_Cap) {
+  const struct {
+    Which shop;
+    const char* before;
+    const char* keys;
+    const char* after;
+    const char* seen;
+  } cases[] = {
+      {Which::Armour, "Gold = 400000000\nDefense = 5\n", "B15\rY",
+       "Gold = 0\nDefense = 1105\nDefense_Today = 1100\nArmour_Num = 15\n"
+       "Armour_Name = Adamantium Plate\n",
+       "You GAINED 1,100 Defense Points."},
+      // Only the low 8 bits of the number choose: 257 is item 1.
+      {Which::Armour, "Gold = 1000\nDefense = 5\n", "B257\rY",
+       "Gold = 800\nDefense = 6\nArmour_Num = 1\nArmour_Name = Bracer\n",
+       "I will sell you my Bracer for 200 Gold!"},
+      {Which::Armour, "Gold = 1000\nDefense = 31990\n", "B1\rY", "Defense = 31991\n",
+       "You GAINED 1 Defense Points."},
+      {Which::Armour, "Gold = 400000000\nDefense = 31990\n", "B15\rY",
+       "Defense = 32000\nDefense_Today = 10\n", "You GAINED 10 Defense Points."},
+      {Which::Weapon, "Gold = 3000\nStrength = 10\n", "B3\rY",
+       "Gold = 0\nStrength = 32\nStrength_Today = 22\nWeapon_Num = 3\n"
+       "Weapon_Name = Stilletto\n",
+       "It is a Stilletto."},
+      // A stat above the cap is brought down to it.
+      {Which::Weapon, "Gold = 200\nStrength = 32100\n", "B1\rY", "Strength = 32000\n",
+       "You LOST -100 Strength Points."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.before) + c.keys);
+    Shop_Visit v(c.before + std::string("Armour_Num = 0\nWeapon_Num = 0\n"), c.keys);
+    Visit_Shop(c.shop, v.visit.session);
+    EXPECT_EQ(v.Stored(c.after), c.after);
+    EXPECT_EQ(v.visit.Module_Record(0).Gold_Today(), 0);
+    EXPECT_TRUE(v.Saw(c.seen)) << v.visit.Transcript();
+    EXPECT_TRUE(v.Saw("Returning to Lair Menu after the pause."));
+  }
+}
+
+TEST(Shops, A_Purchase_That_Cannot_Be_Made_Changes_Nothing) {
+  const struct {
+    Which shop;
+    const char* before;
+    const char* keys;
+    const char* seen;
+  } cases[] = {
+      {Which::Armour, "Armour_Num = 3\nArmour_Name = \"Chain Shirt\"\n", "B5\r",
+       "Whoa!  You already have a Suit of Armour!"},
+      {Which::Weapon, "Weapon_Num = 3\nWeapon_Name = Stilletto\n", "B0\r",
+       "Whoa!  You already have a Weapon!"},
+      {Which::Armour, "Armour_Num = 0\n", "Babc\r", "Enter Armour Number Wanted: >  abc"},
+      {Which::Armour, "Armour_Num = 0\n", "B\r", "(Type 0 to Abort.)"},
+      {Which::Armour, "Armour_Num = 0\n", "B-1\r", "Enter Armour Number Wanted: >  -1"},
+      {Which::Weapon, "Weapon_Num = 0\n", "B16\r", "Enter Weapon # Wanted: >  16"},
+      {Which::Armour, "Armour_Num = 0\nGold = 199\n", "B1\rY",
+       "You stupid fool!  You don't have enough gold!"},
+      {Which::Weapon, "Weapon_Num = 0\nGold = 199\n", "B1\rY",
+       "You slobbering idiot!  You don't have enough gold!"},
+      {Which::Armour, "Armour_Num = 0\nGold = 1000\n", "B1\rN", "OK, transaction cancelled."},
+      {Which::Weapon, "Weapon_Num = 0\nGold = 1000\n", "B1\rN", "Make the purchase? [y/N]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.before) + c.keys);
+    const std::string before = std::string("Gold = 500\nDefense = 7\nStrength = 9\n") + c.before;
+    Shop_Visit v(before, c.keys);
+    const Lord_Player lord_before = v.visit.Lord_Record(0);
+    Visit_Shop(c.shop, v.visit.session);
+    EXPECT_TRUE(v.Saw(c.seen)) << v.visit.Transcript();
+    EXPECT_TRUE(v.Saw("Returning to Lair Menu after the pause."));
+    EXPECT_TRUE(v.visit.Lord_Record(0) == lord_before);
+  }
+}
+
+TEST(Shops, Selling_Pays_Three_Quarters_And_Takes_The_Items_Value) {
+  const struct {
+    Which shop;
+    const char* before;
+    const char* after;
+    const char* seen;
+  } cases[] = {
+      {Which::Armour, "Armour_Num = 1\nArmour_Name = Bracer\nDefense = 10\nGold = 0\n",
+       "Gold = 150\nGold_Today = 0\nDefense = 9\nDefense_Today = -1\nArmour_Num = 0\n"
+       "Armour_Name = Skin\n",
+       "I will buy your Bracer for 150!"},
+      {Which::Weapon, "Weapon_Num = 15\nWeapon_Name = \"Seven Sword\"\nStrength = 2000\nGold = 0\n",
+       "Gold = 300000000\nGold_Today = 300000000\nStrength = 20\nStrength_Today = -1980\n"
+       "Weapon_Num = 0\nWeapon_Name = Fists\n",
+       "You LOST 1,980 Strength Points."},
+      // Less strength than the sword gives: the subtraction with floor 0 takes nothing.
+      {Which::Weapon, "Weapon_Num = 15\nWeapon_Name = \"Seven Sword\"\nStrength = 1000\nGold = 0\n",
+       "Strength = 1000\nWeapon_Num = 0\n", "You now have 1,000 Strength Points"},
+      // The pouch stops at two billion.
+      {Which::Armour, "Armour_Num = 1\nArmour_Name = Bracer\nDefense = 10\nGold = 1999999900\n",
+       "Gold = 2000000000\n", "I am sure you've made a fine sale!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.before);
+    Shop_Visit v(c.before, "SYQ");
+    Visit_Shop(c.shop, v.visit.session);
+    EXPECT_EQ(v.Stored(c.after), c.after);
+    EXPECT_TRUE(v.Saw(c.seen)) << v.visit.Transcript();
+    // After a sale the shop comes back, so the player can buy at once.
+    EXPECT_TRUE(v.Saw("in 3 seconds."));
+    EXPECT_TRUE(v.Saw(c.shop == Which::Armour
+                          ? "You are currently unprotected, so you need some Armour."
+                          : "You are currently unarmed, so you need a Weapon."));
+  }
+}
+
+TEST(Shops, Selling_Nothing_Or_Declining_Leaves_The_Shop) {
+  const struct {
+    Which shop;
+    const char* before;
+    const char* keys;
+    const char* seen;
+  } cases[] = {
+      {Which::Armour, "Armour_Num = 0\n", "S", "You can't sell armour you don't have!!"},
+      {Which::Weapon, "Weapon_Num = 0\n", "S", "You can't sell a weapon you don't have!!"},
+      {Which::Weapon, "Weapon_Num = 2\nWeapon_Name = Dirk\n", "SN",
+       "You walk out of the Weapons Shoppe to do something else."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.before);
+    Shop_Visit v(c.before, c.keys);
+    const Lord_Player lord_before = v.visit.Lord_Record(0);
+    Visit_Shop(c.shop, v.visit.session);
+    EXPECT_TRUE(v.Saw(c.seen)) << v.visit.Transcript();
+    EXPECT_TRUE(v.Saw("Returning to Lair Menu after the pause."));
+    EXPECT_TRUE(v.visit.Lord_Record(0) == lord_before);
+  }
+}
+
+TEST(Shops, Viewing_The_Stats_Returns_To_The_Shop) {
+  Shop_Visit v("Armour_Num = 0\n", "VR");
+  Armour_Shop(v.visit.session);
+  EXPECT_TRUE(v.Saw("Tess's Stats"));
+  EXPECT_TRUE(v.Saw("Returning to Lair Menu after the pause."));
+}
+
+// The price list as it stands when the shop asks for the number.
+std::string Price_List_Screen(Which which) {
+  Shop_Visit v(
+      "Gold = 12345\nArmour_Num = 0\nArmour_Name = Skin\nWeapon_Num = 0\nWeapon_Name = Fists\n",
+      "B0\r");
+  std::size_t at_number = 0;
+  int waits = 0;
+  v.visit.Script().On_Wait([&] {
+    if (++waits == 2) at_number = v.visit.Output().size();
+  });
+  Visit_Shop(which, v.visit.session);
+  test::Vterm_Screen screen;
+  screen.Feed(v.visit.Output().substr(0, at_number));
+  return screen.Text();
+}
+
+TEST(Shops, The_Price_Lists) {
+  test::Expect_Screen_Matches_Golden(Price_List_Screen(Which::Armour), "armour_prices");
+  test::Expect_Screen_Matches_Golden(Price_List_Screen(Which::Weapon), "weapon_prices");
+}
+
+}  // namespace
+}  // namespace murk

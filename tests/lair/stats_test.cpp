@@ -1,0 +1,182 @@
+#include "lair/stats.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/lord_host.hpp"
+#include "support/e2e_driver.hpp"
+#include "support/visit_fixture.hpp"
+#include "support/vterm_screen.hpp"
+
+namespace murk {
+namespace {
+
+using test::Visit_Fixture;
+using test::Visit_Setup;
+
+Visit_Setup Setup_With(const std::string& players, int wishes_per_day, bool fairy) {
+  Visit_Setup setup;
+  setup.players = players;
+  setup.wishes_per_day = wishes_per_day;
+  setup.info.fairy = fairy;
+  return setup;
+}
+
+// A visit inside the Lair: the player's LORD record loaded and the module record in MURKPLAY.DAT.
+struct Lair_Visit {
+  explicit Lair_Visit(Visit_Setup setup = {}) : visit(std::move(setup)) {
+    Load_Info(session);
+    session.config = visit.Default_Config();
+    session.player = visit.Record_For(0);
+    visit.Put_Module_Records({session.player});
+    session.player_index = 0;
+    session.Is_Female = session.lord.Sex() == Lord_Female;
+  }
+  // Shows both screens; returns them as a terminal shows them at each of their pauses.
+  std::vector<std::string> Screens_At_Pauses() {
+    std::vector<std::size_t> pauses;
+    visit.Script().On_Wait([&] { pauses.push_back(visit.Output().size()); });
+    Stats_Screen(session);
+    std::vector<std::string> screens;
+    for (std::size_t size : pauses) {
+      test::Vterm_Screen screen;
+      screen.Feed(visit.Output().substr(0, size));
+      screens.push_back(screen.Text());
+    }
+    return screens;
+  }
+  Visit_Fixture visit;
+  Session& session = visit.session;
+};
+
+constexpr const char* Married_Players = R"([player]
+Name = `%Sir Testalot
+Real_Name = Tess Tester
+Experience = 1234567
+Level = 6
+Hit_Points = 55
+Hit_Max = 120
+Forest_Fights = 12
+Player_Fights = 2
+Gold = 1234567
+Bank = 7654321
+Weapon_Num = 12
+Weapon_Name = Huge Axe
+Strength = 1500
+Armour_Num = 3
+Armour_Name = Bronze Armour
+Defense = 320
+Charm = 42
+Gems = 17
+Lays = 9
+Kids = 3
+Class = 1
+Horse = 1
+Skill_Death_Knight = 40
+Uses_Death_Knight = 2
+Skill_Mystical = 5
+Uses_Mystical = 1
+Skill_Thieving = 0
+Seen_Dragon = 5
+Seen_Master = 5
+High_Spirits = 1
+Player_Kills = 1234
+Games_Won = 2
+Married_To = 1
+[player]
+Name = Bob the Brave
+Real_Name = Bob Other
+)";
+
+TEST(Stats_Screen, Married_Player_With_A_Horse_And_A_Fairy) {
+  Lair_Visit v(Setup_With(Married_Players, 3, true));
+  Session& s = v.session;
+  s.Horse_Status = 2;
+  s.Spouse_Asleep = true;
+  s.player.Visits_Today() = 2;
+  s.player.Kids_Today() = 1;
+  s.player.Vault_Visits() = 1;
+  s.player.Wishes_Today() = 2;
+  s.player.set_Conan_Paid(true);
+  s.player.set_Corridor_Used(true);
+  s.player.set_Garden_Used(true);
+  s.player.set_Conan_Healed(true);
+  const std::vector<std::string> screens = v.Screens_At_Pauses();
+  ASSERT_EQ(screens.size(), 2u);
+  test::Expect_Screen_Matches_Golden(screens[0], "stats_married_horse_fairy");
+  test::Expect_Screen_Matches_Golden(screens[1], "special_stats_married_horse_fairy");
+}
+
+constexpr const char* Unmarried_Players = R"([player]
+Name = Lady Vera
+Real_Name = Vera Third
+Sex = 5
+Experience = 0
+Level = 1
+Hit_Points = 20
+Hit_Max = 20
+Gold = 0
+Bank = 0
+Weapon_Num = 3
+Weapon_Name = Short Sword
+Armour_Num = 10
+Armour_Name = Chain Mail
+Kids = 0
+Class = 3
+Horse = 0
+Skill_Death_Knight = 3
+Uses_Death_Knight = 0
+Skill_Mystical = -1
+Uses_Mystical = 0
+Skill_Thieving = 12
+Uses_Thieving = 4
+Flirted_Inn = 5
+Flirted_Player = 5
+Bard_Sang = 5
+Weird_Event = 5
+)";
+
+TEST(Stats_Screen, Unmarried_Player_With_A_Skill_Row_Left_Empty) {
+  Lair_Visit v(Setup_With(Unmarried_Players, 0, false));
+  v.session.Horse_Status = 4;  // no horse: nothing is said about one
+  v.session.player.set_Fairy_Rescued(true);
+  v.session.player.set_Hall_Used(true);
+  v.session.player.set_Vault_Robbed(true);
+  const std::vector<std::string> screens = v.Screens_At_Pauses();
+  ASSERT_EQ(screens.size(), 2u);
+  test::Expect_Screen_Matches_Golden(screens[0], "stats_unmarried_empty_skill");
+  test::Expect_Screen_Matches_Golden(screens[1], "special_stats_unmarried_empty_skill");
+}
+
+TEST(Stats_Screen, The_Asleep_Mark_Follows_The_Out_File_And_Is_Saved) {
+  const struct {
+    bool marked, confirmed, per_out_file;
+    bool marked_after;
+  } cases[] = {
+      {true, false, false, false},  // marked, but no OUT file says so
+      {true, false, true, false},   // the mark was never confirmed at start-up
+      {true, true, true, true},     {true, true, false, false},
+      {false, false, true, true},  // the OUT file says so
+      {false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.marked) + std::to_string(c.confirmed) +
+                 std::to_string(c.per_out_file));
+    Lair_Visit v;
+    v.session.player.set_Asleep_In_Inn(c.marked);
+    v.session.Sleep_Confirmed = c.confirmed;
+    v.session.Asleep_Per_Out_File = c.per_out_file;
+    const std::vector<std::string> screens = v.Screens_At_Pauses();
+    ASSERT_FALSE(screens.empty());
+    EXPECT_NE(
+        screens[0].find(c.marked_after ? "Inn Room Status: Asleep" : "Inn Room Status: Not in Inn"),
+        std::string::npos);
+    EXPECT_EQ(v.visit.Module_Record(0).Asleep_In_Inn(), c.marked_after);
+    EXPECT_EQ(v.session.player.Asleep_In_Inn(), c.marked_after);
+  }
+}
+
+}  // namespace
+}  // namespace murk

@@ -1,0 +1,351 @@
+#include "lair/vault.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/lair_menu.hpp"
+#include "core/lord_host.hpp"
+#include "platform/random.hpp"
+#include "support/visit_fixture.hpp"
+#include "text/numbers.hpp"
+#include "text/program_end.hpp"
+
+namespace murk {
+namespace {
+
+using test::Visit_Fixture;
+using test::Visit_Setup;
+
+// A seed whose first draw of "a random number 1 to 8" gives `r`: the vault draws nothing else
+// before its outcome.
+std::uint64_t Seed_Drawing(int r) {
+  for (std::uint64_t seed = 1;; ++seed) {
+    Random random(seed);
+    if (random.Draw(8) + 1 == r) return seed;
+  }
+}
+
+Visit_Setup Setup_With(std::uint64_t seed = 1, bool fairy = false) {
+  Visit_Setup setup;
+  setup.seed = seed;
+  setup.info.fairy = fairy;
+  return setup;
+}
+
+// A visit inside the Lair: the player's LORD record loaded and the module record in MURKPLAY.DAT.
+struct Lair_Visit {
+  explicit Lair_Visit(const std::string& keys, Visit_Setup setup = Setup_With()) : visit(setup) {
+    visit.Keys(keys);
+    Load_Info(session);
+    session.config = visit.Default_Config();
+    session.player = visit.Record_For(0);
+    visit.Put_Module_Records({session.player});
+    session.player_index = 0;
+    session.Class_Word = "warrior";
+    session.Vault_Codes = {"07", "42", "00"};
+  }
+  bool Shows(const std::string& text) const {
+    return visit.Transcript().find(text) != std::string::npos;
+  }
+  std::string News() const { return visit.Lord_File("LOGNOW.TXT"); }
+  bool News_Has(const std::string& text) const { return News().find(text) != std::string::npos; }
+  // Runs an event on the records as the test set them up; true when it ended the visit.
+  template <typename Event>
+  bool Run(Event event) {
+    Store_Lord_Player(session);
+    try {
+      event(session);
+    } catch (const Program_End&) {
+      return true;
+    }
+    return false;
+  }
+  Visit_Fixture visit;
+  Session& session = visit.session;
+};
+
+constexpr const char* Right_Codes = "T7\r42\r0\r";  // 7 and 0 are read as 07 and 00
+
+TEST(The_Vault, Wrong_Codes_Or_Leaving_Return_To_The_Lair) {
+  const struct {
+    const char* keys;
+    int visits_after;
+    const char* seen;
+  } cases[] = {
+      {"T7\r42\r1\r", 1, "I guess you don't know the combination!"},
+      {"T07\r24\r00\r", 1, "I guess you don't know the combination!"},
+      {"T107\r42\r00\r", 1, "I guess you don't know the combination!"},
+      {"Q", 0, "Your conscience gets the better of you"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Lair_Visit v(c.keys);
+    EXPECT_FALSE(v.Run(The_Vault));
+    EXPECT_TRUE(v.Shows(c.seen));
+    EXPECT_EQ(v.visit.Module_Record(0).Vault_Visits(), c.visits_after);
+    EXPECT_FALSE(v.visit.Module_Record(0).Vault_Robbed());
+    EXPECT_EQ(v.visit.Script().Keys_Left(), 0u);
+  }
+}
+
+TEST(The_Vault, Typed_Numbers_Are_Matched_As_Two_Digit_Texts) {
+  // Letters read as 0, which the lock shows as 00.
+  Lair_Visit v("T7\r42\rxy\r", Setup_With(Seed_Drawing(3)));
+  EXPECT_TRUE(v.Run(The_Vault));
+  EXPECT_TRUE(v.Shows("Vault codes: 07 42 00"));
+}
+
+TEST(The_Vault, A_Success_Pays_A_Fifth_Of_The_Bank_Within_Its_Bounds_And_Gems_By_Level) {
+  const struct {
+    int r;
+    std::int16_t level;
+    std::int32_t bank, gold;
+    std::int16_t gems;
+    std::int32_t gold_gained;
+    std::int16_t gems_gained;
+  } cases[] = {
+      {3, 5, 0, 0, 0, 10000, 50},               // an empty bank still pays Level x 2000
+      {5, 5, 1000000000, 0, 0, 100000000, 50},  // a fifth would be 200,000,000
+      {3, 5, 1000000, 500, 0, 200000, 50},      // a fifth of the bank
+      {3, 1, 0, 0, 0, 2000, 25},                // at least 25 gems
+      {3, 12, 0, 0, 31990, 24000, 10},          // 250 gems, but the pouch holds 32,000
+      {5, 12, 0, Max_Gold, 32000, 0, 0},        // both pouches full
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level) + " bank " + std::to_string(c.bank));
+    Lair_Visit v(Right_Codes, Setup_With(Seed_Drawing(c.r)));
+    v.session.lord.Level() = c.level;
+    v.session.lord.Bank() = c.bank;
+    v.session.lord.Gold() = c.gold;
+    v.session.lord.Gems() = c.gems;
+    EXPECT_TRUE(v.Run(The_Vault));
+
+    const Lord_Player lord = v.visit.Lord_Record(0);
+    EXPECT_EQ(lord.Gold(), c.gold + c.gold_gained);
+    EXPECT_EQ(lord.Gems(), c.gems + c.gems_gained);
+    EXPECT_EQ(lord.Bank(), c.bank);
+    const Player_Record record = v.visit.Module_Record(0);
+    EXPECT_EQ(record.Gold_Today(), c.gold_gained);
+    EXPECT_EQ(record.Gems_Today(), c.gems_gained);
+    EXPECT_TRUE(record.Vault_Robbed());
+    EXPECT_EQ(record.Vault_Visits(), 1);
+    EXPECT_TRUE(v.session.Vault_Robbed_Earlier);
+    EXPECT_TRUE(v.Shows("SUCCESS!"));
+    EXPECT_TRUE(v.Shows("You grab " + Format_Commas(c.gold_gained) + " in Gold and " +
+                        Format_Commas(c.gems_gained) + " Gems!"));
+    EXPECT_EQ(v.Shows("Sorry, but you already have Two Billion Gold Coins!"), c.gold_gained == 0);
+    EXPECT_EQ(v.Shows("Sorry, but you already have 32,000 Gems!"), c.gems_gained == 0);
+    EXPECT_TRUE(
+        v.News_Has("  `0`%Sir Testalot `%robbed the `#Vault `%today over at "
+                   "`#\"Murkhollow`!\"`0!\r\n  `%The lucky thief got `$" +
+                   Format_Commas(c.gold_gained) + " `!Gold, `%and `$" +
+                   Format_Commas(c.gems_gained) + " `!Gems.\r\n"));
+    EXPECT_TRUE(v.Shows("Thanks for using my Murkhollow LORD IGM today."));  // an ordinary exit
+  }
+}
+
+TEST(The_Vault, A_Bust_Beats_The_Player_And_Ends_By_Protection_Death_Or_Eviction) {
+  enum class Ends { Conan, Conan_Revives, Died, Thrown_Out, Fairy };
+  const struct {
+    const char* name;
+    std::int16_t hit_points;
+    bool is_protected, healed_before, fairy;
+    Ends ends;
+    std::int16_t hit_points_after;
+    bool thefts;
+  } cases[] = {
+      {"unprotected, 50 hit points", 50, false, false, false, Ends::Died, 0, true},
+      {"unprotected, 51 hit points", 51, false, false, false, Ends::Thrown_Out, 1, true},
+      {"protected", 100, true, false, false, Ends::Conan, 100, false},
+      {"protected, left at 0, Conan healed earlier", 50, true, true, false, Ends::Conan_Revives, 25,
+       false},
+      {"unprotected with a fairy", 50, false, false, true, Ends::Fairy, 100, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Lair_Visit v(Right_Codes, Setup_With(Seed_Drawing(1), c.fairy));
+    Lord_Player& lord = v.session.lord;
+    lord.Hit_Points() = c.hit_points;
+    lord.Hit_Max() = 100;
+    lord.Gold() = 101;
+    lord.Gems() = 11;
+    lord.Experience() = 1015;
+    v.session.Conan_Paid_Earlier = c.is_protected;
+    v.session.player.set_Conan_Paid(c.is_protected);
+    v.session.player.set_Conan_Healed(c.healed_before);
+    EXPECT_TRUE(v.Run(The_Vault));
+
+    const Lord_Player after = v.visit.Lord_Record(0);
+    const Player_Record record = v.visit.Module_Record(0);
+    EXPECT_TRUE(v.Shows("YOU ARE BUSTED!!"));
+    EXPECT_TRUE(
+        v.Shows("You LOSE " +
+                Format_Commas(static_cast<std::int32_t>(Round_Half_Even(c.hit_points, 99, 100))) +
+                " Hit-Points!"));
+    EXPECT_EQ(after.Hit_Points(), c.hit_points_after);
+    EXPECT_EQ(after.Dead(), c.ends == Ends::Died ? Lord_Yes : 0);
+    EXPECT_EQ(v.session.Killed_In_Lair, c.ends == Ends::Died);
+    EXPECT_EQ(after.Gold(), c.thefts ? 51 : 101);
+    EXPECT_EQ(after.Gems(), c.thefts ? 6 : 11);
+    EXPECT_EQ(record.Gold_Today(), c.thefts ? -50 : 0);
+    EXPECT_EQ(record.Gems_Today(), c.thefts ? -5 : 0);
+    EXPECT_EQ(after.Experience(), c.ends == Ends::Died ? 1015 - 101 : 1015);  // 10%, cut
+    EXPECT_EQ(v.News_Has("guards got `$HALF `%of the varmint's"), c.ends == Ends::Died);
+    EXPECT_EQ(v.News_Has("got caught robbing the vault"), c.ends == Ends::Thrown_Out);
+    EXPECT_FALSE(record.Vault_Robbed());
+    switch (c.ends) {
+      case Ends::Conan:
+        EXPECT_TRUE(v.Shows("\"Get out of here NOW!\", he whispers to you."));
+        EXPECT_TRUE(record.Conan_Healed());
+        EXPECT_TRUE(record.Conan_Paid());
+        break;
+      case Ends::Conan_Revives:
+        EXPECT_TRUE(v.Shows("Conan gives you 25 Hit-Points, sparing you from death."));
+        EXPECT_FALSE(record.Conan_Paid());
+        EXPECT_FALSE(v.session.Conan_Paid_Earlier);
+        break;
+      case Ends::Died:
+        EXPECT_TRUE(v.Shows("Your spirit leaves your bleeding corpse.  You are DEAD!!"));
+        EXPECT_TRUE(
+            v.News_Has("  `%The `#warrior `%was captured by the guards while trying to "
+                       "rob\r\n"));
+        break;
+      case Ends::Thrown_Out:
+        EXPECT_TRUE(v.Shows("You only have 1 Hit-Point left now!!"));
+        break;
+      case Ends::Fairy:
+        EXPECT_TRUE(record.Fairy_Rescued());
+        EXPECT_FALSE(v.session.info.Fairy);
+        break;
+    }
+  }
+}
+
+// The menu's checks before the vault, with the vault behind them.
+TEST(The_Vault, The_Menu_Refuses_A_Third_Try_And_A_Vault_Robbed_In_An_Earlier_Visit) {
+  {
+    Lair_Visit v("1");
+    v.session.player.Vault_Visits() = 2;
+    EXPECT_TRUE(v.Run(Lair_Menu));  // ends when the caller hangs up at the next menu
+    EXPECT_TRUE(v.Shows("You have already visited the Vault 2 times today."));
+    EXPECT_FALSE(v.Shows("Trying to crack the code"));
+  }
+  {
+    Lair_Visit v("1");
+    v.session.player.set_Vault_Robbed(true);
+    v.session.Vault_Robbed_Earlier = true;
+    v.session.lord.Experience() = 1079;
+    EXPECT_TRUE(v.Run(Lair_Menu));
+    EXPECT_TRUE(v.Shows("VAULT ACCESS DENIED!!"));
+    EXPECT_EQ(v.visit.Lord_Record(0).Experience(), 1079 - 26);  // 2.5%, cut
+    EXPECT_FALSE(v.Shows("Trying to crack the code"));
+  }
+  {
+    // Reached past the menu anyway: the try is counted and refused.
+    Lair_Visit v("T");
+    v.session.player.Vault_Visits() = 2;
+    EXPECT_FALSE(v.Run(The_Vault));
+    EXPECT_TRUE(v.Shows("You have used up your 2 chances,"));
+    EXPECT_FALSE(v.Shows("Vault number"));
+  }
+}
+
+TEST(Hall_Of_Illusions, The_Price_Is_Paid_And_The_Player_Caught_With_Words_For_Each_Sex) {
+  const struct {
+    bool female, is_protected;
+    std::int16_t level;
+    std::int16_t charm_bonus;
+    const char *title, *noun, *partner, *walker, *spouse, *walker_pronoun, *warning;
+  } cases[] = {
+      {false, false, 1, 10, "Lady", "woman", "Leland's wife", "Leland", "wife", "he", "his wife"},
+      {false, true, 12, 60, "Lady", "woman", "Leland's wife", "Leland", "wife", "he", "his wife"},
+      {true, false, 12, 60, "Warrior", "man", "Leland", "Leland's wife", "husband", "she",
+       "her husband"},
+      {true, true, 2, 10, "Warrior", "man", "Leland", "Leland's wife", "husband", "she",
+       "her husband"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.female ? "female" : "male") + (c.is_protected ? " protected" : "") +
+                 " level " + std::to_string(c.level));
+    Lair_Visit v("KVY");
+    Lord_Player& lord = v.session.lord;
+    v.session.Is_Female = c.female;
+    v.session.Conan_Paid_Earlier = c.is_protected;
+    lord.Level() = c.level;
+    lord.Charm() = 100;
+    lord.Lays() = 3;
+    lord.Hit_Points() = 95;
+    lord.Hit_Max() = 100;
+    lord.Gold() = 101;
+    lord.Gems() = 11;
+    lord.Experience() = 1015;
+    EXPECT_EQ(v.Run(Hall_Of_Illusions), !c.is_protected);
+
+    EXPECT_TRUE(v.Shows(std::string("Talking to the ") + c.title + ":  ([Options: KRQ])"));
+    EXPECT_TRUE(
+        v.Shows(std::string("The door is answered by a ") + c.noun + " dressed in silk lingerie."));
+    EXPECT_TRUE(v.Shows(std::string("Sleeping with ") + c.partner + " ..."));
+    EXPECT_TRUE(v.Shows("\n          07 42 00\n"));
+    EXPECT_TRUE(v.Shows("You GAIN " + std::to_string(c.charm_bonus) + " Charm Points!!"));
+    EXPECT_TRUE(v.Shows(std::string("Just then, ") + c.walker + " walks in"));
+    EXPECT_TRUE(v.Shows(std::string("\"How dare you sleep with my ") + c.spouse + "!\", " +
+                        c.walker_pronoun + " screams."));
+
+    const Lord_Player after = v.visit.Lord_Record(0);
+    const Player_Record record = v.visit.Module_Record(0);
+    EXPECT_TRUE(record.Hall_Used());
+    EXPECT_EQ(after.Lays(), 4);
+    EXPECT_EQ(record.Lays_Today(), 1);
+    EXPECT_EQ(after.Charm(), 100 + c.charm_bonus);
+    EXPECT_EQ(record.Charm_Today(), c.charm_bonus);
+    if (c.is_protected) {
+      EXPECT_TRUE(v.Shows("YOUR HIT-POINTS GO DOWN 36 POINTS!!"));  // (95 div 10) x 4
+      EXPECT_TRUE(v.Shows("You only have 59 Hit-points now."));
+      EXPECT_TRUE(v.Shows(std::string("And stay away from ") + c.warning + "!\""));
+      EXPECT_EQ(after.Hit_Points(), 100);  // Conan heals what the guards did
+      EXPECT_TRUE(record.Conan_Healed());
+      EXPECT_EQ(after.Dead(), 0);
+      EXPECT_EQ(after.Gold(), 101);
+      EXPECT_EQ(v.Shows("You throw your arms around Conan's neck"), c.female);
+      EXPECT_TRUE(v.News_Has("`%got caught in `!Adultery `%over at `#Murkhollow`%!\r\n"));
+    } else {
+      EXPECT_EQ(after.Hit_Points(), 0);
+      EXPECT_EQ(after.Dead(), Lord_Yes);
+      EXPECT_TRUE(v.session.Killed_In_Lair);
+      EXPECT_EQ(after.Experience(), 1015 - 102);  // 10%, rounded half to even
+      EXPECT_EQ(after.Gold(), 51);
+      EXPECT_EQ(after.Gems(), 6);
+      EXPECT_TRUE(
+          v.News_Has("  `0The `%warrior `0was executed for `#Adultery `0at `%Leland's "
+                     "orders! \r\n"));
+    }
+  }
+}
+
+TEST(Hall_Of_Illusions, Asking_Refusing_Or_Running_Leaves_The_Hall_Open_For_Today) {
+  const struct {
+    const char* keys;
+    bool used_before;
+    const char* seen;
+  } cases[] = {
+      {"KVN", false, "Have it your way!  Try and get the codes without my"},
+      {"KI", false, "I'm just visiting for the day."},
+      {"R", false, "You always have been a chicken, haven't you?"},
+      {"K", true, "You have already visited the Hallway earlier today."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Lair_Visit v(c.keys);
+    v.session.player.set_Hall_Used(c.used_before);
+    EXPECT_FALSE(v.Run(Hall_Of_Illusions));
+    EXPECT_TRUE(v.Shows(c.seen));
+    EXPECT_EQ(v.session.player.Hall_Used(), c.used_before);
+    EXPECT_FALSE(v.Shows("Sleeping with"));
+    EXPECT_EQ(v.visit.Lord_Record(0).Lays(), 0);
+    EXPECT_EQ(v.visit.Script().Keys_Left(), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace murk

@@ -1,0 +1,334 @@
+#include "lair/wishing_well.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/lord_host.hpp"
+#include "platform/random.hpp"
+#include "standin/player_spec.hpp"
+#include "support/e2e_driver.hpp"
+#include "support/visit_fixture.hpp"
+#include "support/vterm_screen.hpp"
+#include "text/program_end.hpp"
+
+namespace murk {
+namespace {
+
+using test::Visit_Fixture;
+
+std::vector<std::string> Lines_Of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// A player standing at the well: drop file and LORD record loaded, the module record in the
+// session and in MURKPLAY.DAT. Fields are given in the stand-in's "Name = value" lines; module
+// fields go into the module record.
+struct Well_Visit {
+  static test::Visit_Setup Setup(const std::string& lord_fields, std::string keys,
+                                 std::uint64_t seed) {
+    test::Visit_Setup setup;
+    setup.players = "[player]\nName = Tess\nReal_Name = Tess Tester\n" + lord_fields;
+    setup.seed = seed;
+    setup.keys = std::move(keys);
+    return setup;
+  }
+  Well_Visit(const std::string& lord_fields, std::string keys,
+             const std::string& module_fields = "", std::uint64_t seed = 1)
+      : visit(Setup(lord_fields, std::move(keys), seed)) {
+    Load_Info(visit.session);
+    visit.session.config = visit.Default_Config();
+    Player_Record record = visit.Record_For(0);
+    for (const std::string& line : Lines_Of(module_fields)) {
+      const std::size_t equals = line.find(" = ");
+      standin::Set_Field(record.Bytes(),
+                         *standin::Find_Field(Player_Record::Fields, line.substr(0, equals)),
+                         line.substr(equals + 3));
+    }
+    visit.session.player = record;
+    visit.session.Is_Female = visit.session.lord.Sex() == Lord_Female;
+    visit.session.Class_Word = "warrior";
+    visit.Put_Module_Records({record});
+  }
+
+  // The named fields as stored in PLAYER.DAT (LORD's fields) or MURKPLAY.DAT (the module's), in
+  // the same "Name = value" lines.
+  std::string Stored(const std::string& expected) const {
+    const Lord_Player lord = visit.Lord_Record(0);
+    const Player_Record module = visit.Module_Record(0);
+    std::string text;
+    for (const std::string& line : Lines_Of(expected)) {
+      const std::string name = line.substr(0, line.find(" = "));
+      text += standin::Find_Field(Lord_Player::Fields, name)
+                  ? standin::Describe_Record(lord.Bytes(), Lord_Player::Fields, {name})
+                  : standin::Describe_Record(module.Bytes(), Player_Record::Fields, {name});
+    }
+    return text;
+  }
+  bool Saw(const std::string& text) const {
+    return visit.Transcript().find(text) != std::string::npos;
+  }
+  std::string News() const { return visit.Lord_File("LOGNOW.TXT"); }
+  int Well_News_Items() const {
+    int count = 0;
+    const std::string news = News();
+    for (std::size_t at = news.find("Wishing Well"); at != std::string::npos;
+         at = news.find("Wishing Well", at + 1))
+      ++count;
+    return count;
+  }
+
+  Visit_Fixture visit;
+};
+
+std::string Granted_News(const std::string& what) {
+  return "  `0Tess `%visited the `@Wishing Well, `%over at `#\"Murkhollow.\" `0!\r\n"
+         "  `0The Genie granted the warrior `$" +
+         what + "\r\n";
+}
+
+TEST(Wishing_Well, Amount_Wishes_Grow_With_Level_And_Stop_At_Their_Caps) {
+  const struct {
+    const char* before;  // LORD fields
+    const char* module;  // module fields
+    const char* key;
+    const char* after;  // LORD and module fields
+    int wishes_today;
+    const char* news;  // news line 2 after the number, or nullptr for no news
+    const char* seen;
+  } cases[] = {
+      {"Level = 3\nCharm = 100\n", "", "D", "Charm = 136\nCharm_Today = 36\n", 1,
+       "36 `%Charm Points.", "Your Charm Points were increased!!"},
+      {"Level = 5\nDefense = 10\n", "", "C", "Defense = 70\nDefense_Today = 60\n", 1,
+       "60 `%Defense Points.", "You are granted 60 Defense Points, Tess."},
+      {"Level = 1\nHit_Max = 20\n", "", "A", "Hit_Max = 27\nMax_Hp_Today = 7\n", 1,
+       "7 `%Max Hit-Points.", "You are granted 7 Max Hit-Points, Tess."},
+      {"Level = 10\nStrength = 100\n", "", "B", "Strength = 135\nStrength_Today = 35\n", 1,
+       "35 `%Strength Points.", "You are granted 35 Strength Points, Tess."},
+      {"Level = 12\nForest_Fights = 10\n", "", "I",
+       "Forest_Fights = 35\nForest_Fights_Today = 25\n", 1, "25 `%Forest Fights.",
+       "You are granted 25 Forest Fights, Tess."},
+      {"Level = 2\nGems = 31990\n", "", "F", "Gems = 32000\nGems_Today = 10\n", 1, "10 `%Gems.",
+       "You are granted 10 sparkling Gems, Tess."},
+      // At the cap nothing is granted and the wish is not counted.
+      {"Level = 3\nCharm = 32000\n", "", "D", "Charm = 32000\nCharm_Today = 0\n", 0, nullptr,
+       "Your Charm Points were not changed. No reward today."},
+      // Above the cap the stat is brought down, and the day's counter with it.
+      {"Level = 3\nCharm = 32500\n", "", "D", "Charm = 32000\nCharm_Today = -500\n", 0, nullptr,
+       "Since your Charm Points were above-range, and were"},
+      {"Level = 15\nGold = 0\n", "", "G", "Gold = 2000000\nGold_Today = 2000000\n", 1,
+       "2,000,000 `%Gold Coins.", "You are granted 2,000,000 Gold Coins, Tess."},
+      {"Level = 15\nExperience = 0\n", "", "H", "Experience = 5000000\nExp_Today = 5000000\n", 1,
+       "5,000,000 `%Experience Points.", "You are granted 5,000,000 Experience Points, Tess."},
+      {"Level = 0\nGold = 0\n", "", "G", "Level = 1\nGold = 200\n", 1, "200 `%Gold Coins.",
+       "Your Gold Coins were increased!!"},
+      {"Level = 1\nGold = -50\n", "", "G", "Gold = 201\n", 1, "200 `%Gold Coins.",
+       "You are granted 200 Gold Coins, Tess."},
+      {"Level = 12\nGold = 1999999900\n", "", "G", "Gold = 2000000000\n", 1, "100 `%Gold Coins.",
+       "You are granted 100 Gold Coins, Tess."},
+      {"Player_Fights = 3\n", "", "J", "Player_Fights = 5\nPlayer_Fights_Today = 2\n", 1,
+       "2 `%Player Fights.", "You are granted Two Player Fights, Tess."},
+      // Fights above the cap are taken down, but the player is told of none.
+      {"Player_Fights = 32001\n", "Player_Fights_Today = 4\n", "J",
+       "Player_Fights = 32000\nPlayer_Fights_Today = 3\n", 0, nullptr,
+       "You are granted 0 Player Fights., Tess."},
+      {"Class = 2\nUses_Mystical = 99\n", "", "K", "Uses_Mystical = 100\n", 1,
+       "1 `%Skill Use Points.", "You now have 100 Mystical Skill Use Points."},
+      {"Class = 3\nUses_Thieving = 100\n", "", "K", "Uses_Thieving = 100\n", 0, nullptr,
+       "You are granted 0 Thieving Use Points, Tess."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " with " + c.before + c.module);
+    Well_Visit v(c.before, c.key, c.module);
+    Wishing_Well(v.visit.session);
+    EXPECT_EQ(v.Stored(c.after), c.after);
+    EXPECT_EQ(v.visit.Module_Record(0).Wishes_Today(), c.wishes_today);
+    EXPECT_TRUE(v.Saw(c.seen)) << v.visit.Transcript();
+    if (c.news)
+      EXPECT_NE(v.News().find(Granted_News(c.news)), std::string::npos) << v.News();
+    else
+      EXPECT_EQ(v.Well_News_Items(), 0) << v.News();
+  }
+}
+
+TEST(Wishing_Well, Hit_Points_Heal_Up_To_The_Maximum_Without_News) {
+  Well_Visit v("Level = 2\nHit_Points = 5\nHit_Max = 100\n", "E");
+  Wishing_Well(v.visit.session);
+  EXPECT_EQ(v.visit.Lord_Record(0).Hit_Points(), 100);
+  EXPECT_EQ(v.visit.Module_Record(0).Wishes_Today(), 1);
+  EXPECT_TRUE(v.Saw("You are granted 16 temporary Hit_points, Tess."));
+  EXPECT_TRUE(v.Saw("You were granted a Free Healing as well."));
+  EXPECT_EQ(v.Well_News_Items(), 0);
+}
+
+// The first seed whose first draw of 1..20 falls in `low`..`high`.
+std::uint64_t Seed_Drawing(int low, int high) {
+  for (std::uint64_t seed = 1;; ++seed) {
+    Random random(seed);
+    const int r = random.Draw(20) + 1;
+    if (r >= low && r <= high) return seed;
+  }
+}
+
+TEST(Wishing_Well, Quadruplets_May_Pass_The_Children_Limit_Once_And_Are_Then_Cut_Back) {
+  Well_Visit v("Kids = 31999\nClass = 2\n", "L", "", Seed_Drawing(16, 20));
+  Wishing_Well(v.visit.session);
+  EXPECT_EQ(v.visit.Lord_Record(0).Kids(), 32003);
+  EXPECT_EQ(v.visit.Module_Record(0).Kids_Today(), 4);
+  EXPECT_EQ(v.visit.Module_Record(0).Wishes_Today(), 1);
+  EXPECT_TRUE(v.Saw("You now have FOUR new Kids!"));
+  EXPECT_TRUE(v.Saw("You now have 32,003 Children."));
+  EXPECT_NE(v.News().find("  `!The `0LUCKY `#magician `!was granted `$FOUR `%Orphans `!by the "
+                          "`@Well's `0Genie`%!!"),
+            std::string::npos);
+
+  // The next visit shows the number, cuts it to the limit and refuses another child.
+  Well_Visit next("Kids = 32003\n", "L");
+  Wishing_Well(next.visit.session);
+  EXPECT_TRUE(next.Saw("Notice:  You currently have 32,003 Children."));
+  EXPECT_EQ(next.visit.Lord_Record(0).Kids(), 32000);
+  EXPECT_EQ(next.visit.Module_Record(0).Wishes_Today(), 0);
+  EXPECT_TRUE(next.Saw("Invalid Wish made.  You get NOTHING!"));
+  EXPECT_FALSE(next.Saw("new Child"));
+  EXPECT_EQ(next.Well_News_Items(), 0);
+}
+
+TEST(Wishing_Well, A_Horse_Brings_A_Quarter_More_Forest_Fights) {
+  const struct {
+    const char* before;
+    int fights_after, fights_today, news_items;
+  } cases[] = {
+      {"Forest_Fights = 100\n", 125, 25, 2},
+      {"Forest_Fights = 3\n", 3, 0, 1},
+      {"Forest_Fights = 10\n", 12, 2, 2},  // 2.5 rounds to the even 2
+      {"Forest_Fights = 14\n", 18, 4, 2},  // 3.5 rounds to the even 4
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.before);
+    Well_Visit v(c.before, "M");
+    Wishing_Well(v.visit.session);
+    EXPECT_EQ(v.visit.Lord_Record(0).Horse(), 1);
+    EXPECT_EQ(v.visit.Lord_Record(0).Forest_Fights(), c.fights_after);
+    EXPECT_EQ(v.visit.Module_Record(0).Forest_Fights_Today(), c.fights_today);
+    EXPECT_EQ(v.visit.Module_Record(0).Wishes_Today(), 1);
+    EXPECT_EQ(v.Well_News_Items(), c.news_items);
+    EXPECT_NE(v.News().find("  `0Tess `%visited the `@Wishing Well `%over at"), std::string::npos);
+    EXPECT_TRUE(v.Saw("You now have a Horse!"));
+  }
+}
+
+TEST(Wishing_Well, Status_Wishes_Grant_Once_And_Refuse_What_Cannot_Be_Given) {
+  const struct {
+    const char* before;
+    const char* key;
+    const char* after;
+    int wishes_today;
+    const char* seen;
+  } cases[] = {
+      {"Bard_Sang = 5\n", "N", "Bard_Sang = 0\n", 1, "Seth Able will be happy to Sing for you"},
+      {"Bard_Sang = 0\n", "N", "Bard_Sang = 0\n", 0, "Invalid Wish made."},
+      {"High_Spirits = 0\n", "R", "High_Spirits = 1\n", 1, "You now have \"High Spirits.\""},
+      {"High_Spirits = 1\n", "R", "High_Spirits = 1\n", 0, "Invalid Wish made."},
+      {"Weird_Event = 0\n", "S", "Weird_Event = 5\n", 1, "the Angels will sing."},
+      {"Weird_Event = 5\n", "S", "Weird_Event = 5\n", 0, "Invalid Wish made."},
+      {"Flirted_Inn = 5\n", "P", "Flirted_Inn = 0\n", 1,
+       "Lady Violet will be happy to Flirt with you once more today."},
+      {"Flirted_Inn = 5\nSex = 5\n", "P", "Flirted_Inn = 0\n", 1,
+       "Seth Able will be happy to Flirt with you once more today."},
+      // A flirt wish without a flirt today is invalid, and counts all the same.
+      {"Flirted_Inn = 0\n", "P", "Flirted_Inn = 0\n", 1, "Invalid Wish made."},
+      {"Sex = 0\n", "Q", "Sex = 5\n", 1, "Congratulations.  You are now a woman."},
+      {"Sex = 5\n", "Q", "Sex = 0\n", 1, "Congratulations.  You are now a man."},
+      {"Horse = 1\nForest_Fights = 3\n", "M", "Horse = 1\n", 1,
+       "Your old Horse was replaced with a new, healthy one."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " with " + c.before);
+    Well_Visit v(c.before, c.key);
+    Wishing_Well(v.visit.session);
+    EXPECT_EQ(v.Stored(c.after), c.after);
+    EXPECT_EQ(v.visit.Module_Record(0).Wishes_Today(), c.wishes_today);
+    EXPECT_TRUE(v.Saw(c.seen)) << v.visit.Transcript();
+    if (c.wishes_today == 0) {
+      EXPECT_EQ(v.Well_News_Items(), 0);
+    }
+  }
+}
+
+TEST(Wishing_Well, A_Sex_Change_Makes_News_And_Changes_The_Visit) {
+  Well_Visit v("Sex = 0\n", "Q");
+  Wishing_Well(v.visit.session);
+  EXPECT_TRUE(v.visit.session.Is_Female);
+  EXPECT_NE(
+      v.News().find("  `0Tess `%visited the `@Wishing Well `%over at `#\"Murkhollow.\" `0!\r\n"
+                    "  `0The warrior was granted a `%Sex Change.  `!Weird wish, that one.\r\n"),
+      std::string::npos);
+}
+
+TEST(Wishing_Well, A_Fairy_Is_Given_To_LORD_At_Once_Through_The_Drop_File) {
+  for (const bool had_fairy : {false, true}) {
+    SCOPED_TRACE(had_fairy ? "had one" : "had none");
+    Well_Visit v("", "O");
+    v.visit.session.info.Fairy = had_fairy;
+    v.visit.Script().On_Wait([&] {
+      // Before the closing pause: LORD already sees the fairy.
+      if (v.Saw("You now have a little Golden Fairy!")) {
+        EXPECT_EQ(v.visit.Lord_Lines("INFO.1").at(3), "FAIRY YES");
+      }
+    });
+    Wishing_Well(v.visit.session);
+    EXPECT_EQ(v.visit.Lord_Lines("INFO.1").at(3), "FAIRY YES");
+    EXPECT_EQ(v.visit.Module_Record(0).Wishes_Today(), 1);
+    EXPECT_EQ(v.Saw("Your old Fairy was replaced with a new, stronger one."), had_fairy);
+    EXPECT_EQ(v.Saw("Notice:  You ALREADY have a Fairy."), had_fairy);
+    EXPECT_NE(v.News().find("  `0The lucky warrior was granted a `!Fairy `0by the Genie.\r\n"),
+              std::string::npos);
+  }
+}
+
+TEST(Wishing_Well, Abort_And_The_Odd_Keys_Leave_Without_A_Wish) {
+  const struct {
+    const char* key;
+    const char* seen;
+    bool pauses;
+  } cases[] = {
+      {"0", "Usage of the Wishing Well was aborted by user.", true},
+      {"]", "Fine! Waste your one wish!", false},
+      {"!", "Fine! Waste your one wish!", false},
+      {"`", "Fine! Waste your one wish!", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    Well_Visit v("Charm = 10\n", c.key);
+    Wishing_Well(v.visit.session);
+    EXPECT_TRUE(v.Saw(c.seen));
+    EXPECT_EQ(v.Saw("<MORE>"), c.pauses);
+    EXPECT_EQ(v.visit.Module_Record(0).Wishes_Today(), 0);
+    EXPECT_EQ(v.visit.Lord_Record(0).Charm(), 10);
+    EXPECT_EQ(v.Well_News_Items(), 0);
+  }
+}
+
+TEST(Wishing_Well, The_Menu_Screen) {
+  Well_Visit v("Horse = 1\nBard_Sang = 0\nFlirted_Inn = 5\n", "0", "Wishes_Today = 1\n");
+  std::size_t at_prompt = 0;
+  v.visit.Script().On_Wait([&] {
+    if (at_prompt == 0) at_prompt = v.visit.Output().size();
+  });
+  Wishing_Well(v.visit.session);
+  test::Vterm_Screen screen;
+  screen.Feed(v.visit.Output().substr(0, at_prompt));
+  test::Expect_Screen_Matches_Golden(screen.Text(), "wishing_well_menu");
+}
+
+}  // namespace
+}  // namespace murk

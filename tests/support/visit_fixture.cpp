@@ -1,0 +1,143 @@
+#include "support/visit_fixture.hpp"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+
+#include "platform/files.hpp"
+#include "standin/player_spec.hpp"
+
+namespace murk::test {
+namespace {
+
+std::unique_ptr<Transport> make_script(const std::string& keys, Script_Transport*& keep) {
+  auto script = std::make_unique<Script_Transport>(keys);
+  keep = script.get();
+  return script;
+}
+
+Door_Options door_options(const Visit_Setup& setup) {
+  Door_Options options;
+  options.local = setup.info.connection == standin::Connection::Local;
+  options.delay_scale = 0;
+  options.minutes_left = setup.info.minutes_left;
+  return options;
+}
+
+Settings instant_settings() {
+  Settings settings;
+  settings.delay_scale = 0;
+  return settings;
+}
+
+}  // namespace
+
+Temp_Dir::Temp_Dir(const std::string& prefix) {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/" + prefix + ".XXXXXX";
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp " + pattern + " failed");
+  path_ = pattern + "/";
+}
+
+Temp_Dir::~Temp_Dir() {
+  if (const char* keep = std::getenv("MURK_KEEP_TEMP"); keep && *keep) {
+    std::cerr << "MURK_KEEP_TEMP: kept " << path_ << "\n";
+    return;
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+Visit_Fixture::Visit_Fixture(Visit_Setup setup)
+    : root("murk-visit"),
+      lord_dir(root / "lord/"),
+      module_dir(root / "lair/"),
+      settings(instant_settings()),
+      clock(setup.date),
+      random(setup.seed),
+      script_(nullptr),
+      door(make_script(setup.keys, script_), door_options(setup)),
+      session(door, random, clock, settings),
+      setup_(std::move(setup)) {
+  script_->Answer_More(&door.Screen());
+  standin::Lord_Setup players = standin::Parse_Lord_Setup(setup_.players, "Visit_Setup.players");
+  standin::Create_Lord_Dir(lord_dir, players, {.module_program = module_dir + "murkhol3"});
+  std::filesystem::create_directories(module_dir);
+  Write_Config(Default_Config());
+
+  session.paths.program_file = module_dir + "murkhol3";
+  session.paths.program_dir = module_dir;
+  session.paths.lord_dir = lord_dir;
+  session.node = setup_.node;
+  session.module_mode = true;
+  session.arguments = {"/N" + std::to_string(setup_.node), "/G" + lord_dir.substr(0, lord_dir.size() - 1)};
+  if (setup_.player < static_cast<int>(players.players.size())) Write_Info(setup_.player, setup_.info);
+}
+
+void Visit_Fixture::Write_Info(int player, standin::Info_Options options) {
+  standin::Write_Info(lord_dir, session.node, player, options);
+}
+
+Igm_Config Visit_Fixture::Default_Config() const {
+  Igm_Config config = standin::Default_Module_Config(module_dir, lord_dir);
+  config.Visits_Per_Day = setup_.visits_per_day;
+  config.Wishes_Per_Day = setup_.wishes_per_day;
+  if (setup_.adjust_config) setup_.adjust_config(config);
+  return config;
+}
+
+void Visit_Fixture::Write_Config(const Igm_Config& config) {
+  standin::Write_Module_Config(module_dir, config);
+}
+
+void Visit_Fixture::Put_Module_Records(const std::vector<Player_Record>& records) {
+  std::string bytes;
+  for (const Player_Record& record : records)
+    bytes.append(reinterpret_cast<const char*>(record.Bytes().data()), Player_Record::Record_Size);
+  Replace_File(module_dir + "MURKPLAY.DAT", bytes);
+}
+
+Lord_Player Visit_Fixture::Lord_Record(int index) const {
+  return standin::Read_Player(lord_dir, index);
+}
+
+std::vector<Player_Record> Visit_Fixture::Module_Records() const {
+  return standin::Read_Module_Records(module_dir + "MURKPLAY.DAT");
+}
+
+Player_Record Visit_Fixture::Module_Record(int index) const {
+  std::vector<Player_Record> records = Module_Records();
+  if (index < 0 || index >= static_cast<int>(records.size()))
+    throw std::out_of_range("MURKPLAY.DAT holds " + std::to_string(records.size()) +
+                            " records; there is no record " + std::to_string(index));
+  return records[static_cast<std::size_t>(index)];
+}
+
+Player_Record Visit_Fixture::Record_For(int lord_index) const {
+  Lord_Player lord = Lord_Record(lord_index);
+  Player_Record record;
+  record.set_Real_Name(lord.Real_Name());
+  record.set_Lord_Name(lord.Name());
+  record.Player_Num() = static_cast<std::uint8_t>(lord_index);
+  record.Spouse_Num() = lord.Married_To();
+  record.Visits_Today() = 1;
+  return record;
+}
+
+std::string Visit_Fixture::Lord_File(std::string_view name) const {
+  return Read_File_If_Present(lord_dir + std::string(name)).value_or("");
+}
+
+std::string Visit_Fixture::Module_File(std::string_view name) const {
+  return Read_File_If_Present(module_dir + std::string(name)).value_or("");
+}
+
+std::vector<std::string> Visit_Fixture::Lord_Lines(std::string_view name) const {
+  return Split_Lines(Lord_File(name));
+}
+
+}  // namespace murk::test

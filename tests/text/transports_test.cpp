@@ -1,0 +1,388 @@
+#include "text/transports.hpp"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <optional>
+#include <thread>
+#include <utility>
+
+#include "text/door.hpp"
+#include "text/program_end.hpp"
+#include "text/telnet.hpp"
+
+namespace murk {
+namespace {
+
+using T = Telnet_Parser;
+
+std::string command(std::uint8_t verb, std::uint8_t option) {
+  return {static_cast<char>(T::Iac), static_cast<char>(verb), static_cast<char>(option)};
+}
+constexpr std::uint8_t Naws = 31, Terminal_Type = 24;
+
+// A descriptor closed at the end of the test.
+struct Owned_Fd {
+  explicit Owned_Fd(int descriptor = -1) : fd(descriptor) {}
+  Owned_Fd(Owned_Fd&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+  Owned_Fd& operator=(Owned_Fd&&) = delete;
+  ~Owned_Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+  void reset() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+  int fd;
+};
+
+// A loopback TCP connection: the door's end and the caller's.
+std::pair<Owned_Fd, Owned_Fd> tcp_connection() {
+  Owned_Fd listener(::socket(AF_INET, SOCK_STREAM, 0));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  auto* any = reinterpret_cast<sockaddr*>(&address);
+  if (::bind(listener.fd, any, length) != 0 || ::listen(listener.fd, 1) != 0 ||
+      ::getsockname(listener.fd, any, &length) != 0)
+    throw std::runtime_error("loopback listener");
+  Owned_Fd caller(::socket(AF_INET, SOCK_STREAM, 0));
+  if (::connect(caller.fd, any, length) != 0) throw std::runtime_error("loopback connect");
+  Owned_Fd door_end(::accept(listener.fd, nullptr, nullptr));
+  return {std::move(door_end), std::move(caller)};
+}
+
+std::pair<Owned_Fd, Owned_Fd> make_pipe() {
+  int fds[2];
+  if (::pipe(fds) != 0) throw std::runtime_error("pipe");
+  return {Owned_Fd(fds[0]), Owned_Fd(fds[1])};
+}
+
+// Reads until `count` bytes came (or the peer closed, or a generous safety limit passed), then
+// whatever else is already there.
+std::string read_from(int fd, std::size_t count) {
+  std::string got;
+  char buffer[4096];
+  for (;;) {
+    pollfd watched{fd, POLLIN, 0};
+    if (::poll(&watched, 1, got.size() < count ? 5000 : 50) <= 0) break;
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    got.append(buffer, static_cast<std::size_t>(n));
+  }
+  return got;
+}
+
+void write_all(int fd, std::string_view bytes) {
+  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+bool is_blocking(int fd) {
+  return (::fcntl(fd, F_GETFL) & O_NONBLOCK) == 0;
+}
+
+TEST(Telnet_Parser, Separates_Data_From_Negotiation) {
+  const std::string nul(1, '\0'), iac = "\xff", sb = iac + "\xfa", se = iac + "\xf0";
+  const struct {
+    const char* name;
+    std::vector<std::string> chunks;  // as they arrive
+    std::string data, replies;
+  } cases[] = {
+      {"plain", {"abc"}, "abc", ""},
+      {"doubled 0xFF", {"a" + iac + iac + "b"}, "a" + iac + "b", ""},
+      {"doubled 0xFF split", {"a" + iac, iac + "b"}, "a" + iac + "b", ""},
+      {"answers to our offers",
+       {command(T::Do, T::Echo) + command(T::Do, T::Suppress_Go_Ahead) + command(T::Do, T::Binary)},
+       "",
+       ""},
+      {"command split in three", {iac, "\xfd", "\x01", "k"}, "k", ""},
+      {"client may binary and SGA",
+       {command(T::Will, T::Suppress_Go_Ahead) + command(T::Will, T::Binary) +
+        command(T::Will, T::Suppress_Go_Ahead)},
+       "",
+       command(T::Do, T::Suppress_Go_Ahead) + command(T::Do, T::Binary)},
+      {"unknown options refused once",
+       {command(T::Will, Naws) + command(T::Will, Naws) + command(T::Do, Terminal_Type),
+        command(T::Do, Terminal_Type)},
+       "",
+       command(T::Dont, Naws) + command(T::Wont, Terminal_Type)},
+      {"client echo refused", {command(T::Will, T::Echo)}, "", command(T::Dont, T::Echo)},
+      {"refused offer dropped, asked again",
+       {command(T::Dont, T::Echo), command(T::Do, T::Echo)},
+       "",
+       command(T::Will, T::Echo)},
+      {"echo turned off after agreeing",
+       {command(T::Do, T::Echo) + command(T::Dont, T::Echo)},
+       "",
+       command(T::Wont, T::Echo)},
+      {"client stops SGA",
+       {command(T::Will, T::Suppress_Go_Ahead), command(T::Wont, T::Suppress_Go_Ahead)},
+       "",
+       command(T::Do, T::Suppress_Go_Ahead) + command(T::Dont, T::Suppress_Go_Ahead)},
+      {"window size report", {sb + "\x1f" + nul + "P" + nul + "\x18" + se + "x"}, "x", ""},
+      {"report with 0xFF inside, split",
+       {sb + "\x18" + nul + "ab" + iac, iac + "cd" + iac, "\xf0z"},
+       "z",
+       ""},
+      {"report without its end",
+       {sb + "\x18x" + command(T::Will, Naws), "q"},
+       "q",
+       command(T::Dont, Naws)},
+      {"line ends left alone", {"\r" + nul + "\r\n"}, "\r" + nul + "\r\n", ""},
+      {"no-op and go-ahead", {"a" + iac + "\xf1" + "b" + iac + "\xf9"}, "ab", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Telnet_Parser parser;
+    EXPECT_EQ(parser.Start(), command(T::Will, T::Echo) + command(T::Will, T::Suppress_Go_Ahead) +
+                                  command(T::Will, T::Binary));
+    std::string data, replies;
+    for (const auto& chunk : c.chunks)
+      parser.Feed(chunk, data, replies);
+    EXPECT_EQ(data, c.data);
+    EXPECT_EQ(replies, c.replies);
+  }
+}
+
+TEST(Telnet_Parser, Escape_Doubles_0xFF) {
+  EXPECT_EQ(Telnet_Parser::Escape("a\xff"
+                                  "b\xff\xff"),
+            "a\xff\xff"
+            "b\xff\xff\xff\xff");
+  EXPECT_EQ(Telnet_Parser::Escape("plain"), "plain");
+}
+
+// However a client answers, the two sides fall quiet: the rule against negotiation loops.
+TEST(Telnet_Parser, No_Client_Can_Drag_It_Into_A_Negotiation_Loop) {
+  using Policy = std::optional<std::uint8_t> (*)(std::uint8_t verb);
+  const struct {
+    const char* name;
+    Policy answer;
+  } clients[] = {
+      {"agrees to everything",
+       [](std::uint8_t v) -> std::optional<std::uint8_t> {
+         return v == T::Will ? T::Do : v == T::Do ? T::Will : v == T::Wont ? T::Dont : T::Wont;
+       }},
+      {"refuses everything",
+       [](std::uint8_t v) -> std::optional<std::uint8_t> {
+         return v == T::Will || v == T::Wont ? T::Dont : T::Wont;
+       }},
+      {"asks for the opposite",
+       [](std::uint8_t v) -> std::optional<std::uint8_t> {
+         return v == T::Will ? T::Dont : v == T::Do ? T::Wont : v == T::Wont ? T::Do : T::Will;
+       }},
+      {"echoes every command", [](std::uint8_t v) -> std::optional<std::uint8_t> { return v; }},
+  };
+  for (const auto& client : clients) {
+    SCOPED_TRACE(client.name);
+    Telnet_Parser server;
+    std::string to_client = server.Start();
+    std::string to_server = command(T::Will, Naws) + command(T::Will, Terminal_Type) +
+                            command(T::Do, T::Echo) + command(T::Will, T::Echo) +
+                            command(T::Do, 99);
+    int rounds = 0;
+    for (; rounds < 20 && !(to_client.empty() && to_server.empty()); ++rounds) {
+      std::string data;
+      server.Feed(to_server, data, to_client);
+      EXPECT_EQ(data, "");
+      to_server.clear();
+      for (std::size_t at = 0; at + 2 < to_client.size(); at += 3)
+        if (auto verb = client.answer(static_cast<std::uint8_t>(to_client[at + 1])))
+          to_server += command(*verb, static_cast<std::uint8_t>(to_client[at + 2]));
+      to_client.clear();
+    }
+    EXPECT_LT(rounds, 20);
+  }
+}
+
+TEST(Socket_Transport, Telnet_Caller_Through_A_Door) {
+  auto [door_end, caller] = tcp_connection();
+  Door door(Make_Socket_Transport(door_end.fd, true, nullptr), Door_Options{.limits = false});
+  const std::string offers = command(T::Will, T::Echo) + command(T::Will, T::Suppress_Go_Ahead) +
+                             command(T::Will, T::Binary);
+  EXPECT_EQ(read_from(caller.fd, offers.size()), offers);
+
+  const std::string nul(1, '\0');
+  write_all(caller.fd, command(T::Do, T::Echo) + command(T::Do, T::Suppress_Go_Ahead) +
+                           command(T::Do, T::Binary) + command(T::Will, Naws) + "\xff\xfa\x1f" +
+                           nul + "P" + nul + "\xff\xff\xff\xf0" + "x\r" + nul + "\xff\xff");
+  door.Write(
+      "A\xff"
+      "B");
+  EXPECT_EQ(door.Read_Key(), 'x');
+  EXPECT_EQ(door.Read_Key(), Key_Enter);
+  EXPECT_EQ(door.Read_Key(), '\xff');
+  const std::string expected =
+      "A\xff\xff"
+      "B" +
+      command(T::Dont, Naws);
+  EXPECT_EQ(read_from(caller.fd, expected.size()), expected);
+  EXPECT_TRUE(is_blocking(door_end.fd));
+}
+
+TEST(Socket_Transport, Caller_Leaving_Ends_The_Door) {
+  for (bool reset : {false, true}) {
+    SCOPED_TRACE(reset ? "reset" : "closed");
+    auto [door_end, caller] = tcp_connection();
+    {
+      Door door(Make_Socket_Transport(door_end.fd, true, nullptr), Door_Options{});
+      read_from(caller.fd, 9);
+      if (reset) {
+        linger abort{1, 0};
+        ::setsockopt(caller.fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+      }
+      caller.reset();
+      EXPECT_THROW(door.Read_Key(), Program_End);
+      EXPECT_TRUE(door.Carrier_Lost());
+    }
+    // The socket is the host's: still open, still blocking.
+    EXPECT_NE(::fcntl(door_end.fd, F_GETFD), -1);
+    EXPECT_TRUE(is_blocking(door_end.fd));
+  }
+}
+
+TEST(Socket_Transport, Raw_Socket_Passes_Bytes_Unchanged) {
+  auto [door_end, caller] = tcp_connection();
+  auto transport = Make_Socket_Transport(door_end.fd, false, nullptr);
+  ASSERT_TRUE(
+      transport->Send("\xff"
+                      "a"));
+  EXPECT_EQ(read_from(caller.fd, 2),
+            "\xff"
+            "a");  // no offers, no doubling
+  write_all(caller.fd, command(T::Do, T::Echo));
+  std::string got;
+  while (got.size() < 3 && transport->Receive(got, 5000) == Wait_Result::Input) {
+  }
+  EXPECT_EQ(got, command(T::Do, T::Echo));
+}
+
+TEST(Is_Open_Socket, Tells_Sockets_From_Other_Descriptors) {
+  auto [door_end, caller] = tcp_connection();
+  auto [reader, writer] = make_pipe();
+  EXPECT_TRUE(Is_Open_Socket(door_end.fd));
+  EXPECT_FALSE(Is_Open_Socket(reader.fd));
+  EXPECT_FALSE(Is_Open_Socket(-1));
+  int closed = ::dup(reader.fd);
+  ::close(closed);
+  EXPECT_FALSE(Is_Open_Socket(closed));
+}
+
+TEST(Stdio_Transport, Reads_Writes_And_Keeps_Input_Across_A_Pause) {
+  auto [input, to_door] = make_pipe();
+  auto [from_door, output] = make_pipe();
+  auto transport = Make_Stdio_Transport(input.fd, output.fd, nullptr);
+
+  ASSERT_TRUE(transport->Send("hello\r\n"));
+  EXPECT_EQ(read_from(from_door.fd, 7), "hello\r\n");
+
+  std::string got;
+  EXPECT_EQ(transport->Receive(got, 0), Wait_Result::Timeout);
+  write_all(to_door.fd, "abc");
+  EXPECT_EQ(transport->Pause(20), Wait_Result::Timeout);
+  write_all(to_door.fd, "d");
+  EXPECT_EQ(transport->Receive(got, 0), Wait_Result::Input);
+  EXPECT_EQ(got, "abc");  // what came during the pause, first
+  EXPECT_EQ(transport->Receive(got, 5000), Wait_Result::Input);
+  EXPECT_EQ(got, "abcd");
+
+  // Keys sent just before the input ends (a script piping them in) are still handed over.
+  write_all(to_door.fd, "e");
+  to_door.reset();
+  EXPECT_EQ(transport->Pause(20), Wait_Result::Timeout);
+  got.clear();
+  EXPECT_EQ(transport->Receive(got, 0), Wait_Result::Input);
+  EXPECT_EQ(got, "e");
+  EXPECT_EQ(transport->Pause(60000), Wait_Result::Hangup);  // ends at once, not in a minute
+  EXPECT_EQ(transport->Receive(got, -1), Wait_Result::Hangup);
+  EXPECT_TRUE(is_blocking(input.fd));
+  EXPECT_TRUE(is_blocking(output.fd));
+}
+
+TEST(Stdio_Transport, Failed_Write_Is_A_Lost_Connection) {
+  Signal_Watch signals;  // SIGPIPE must not kill the program
+  auto [input, to_door] = make_pipe();
+  auto [from_door, output] = make_pipe();
+  Door door(Make_Stdio_Transport(input.fd, output.fd, &signals), Door_Options{});
+  from_door.reset();
+  door.Write("anyone there?");
+  door.Flush();
+  EXPECT_TRUE(door.Carrier_Lost());
+  EXPECT_THROW(door.Read_Key(), Program_End);
+}
+
+// Keeps sending SIGTERM to the waiting thread until the test is done, so the signal lands while it
+// is blocked whatever the scheduling.
+class Terminator {
+ public:
+  Terminator()
+      : target_(::pthread_self()), thread_([this] {
+          while (!done_) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (!done_) ::pthread_kill(target_, SIGTERM);
+          }
+        }) {}
+  ~Terminator() {
+    done_ = true;
+    thread_.join();
+  }
+
+ private:
+  pthread_t target_;
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+void fill(int fd) {
+  int flags = ::fcntl(fd, F_GETFL);
+  ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  std::string block(4096, 'x');
+  while (::write(fd, block.data(), block.size()) > 0) {
+  }
+  ::fcntl(fd, F_SETFL, flags);
+}
+
+TEST(Transports, Termination_Ends_A_Write_To_A_Caller_Who_Does_Not_Read) {
+  for (bool socket : {false, true}) {
+    SCOPED_TRACE(socket ? "socket" : "pipe");
+    Signal_Watch signals;
+    Owned_Fd door_end, caller, input, to_door;
+    std::unique_ptr<Transport> transport;
+    if (socket) {
+      int fds[2];
+      ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+      door_end.fd = fds[0];
+      caller.fd = fds[1];
+      transport = Make_Socket_Transport(door_end.fd, false, &signals);
+    } else {
+      auto [reader, writer] = make_pipe();
+      caller.fd = std::exchange(reader.fd, -1);
+      door_end.fd = std::exchange(writer.fd, -1);
+      auto [keys_in, keys_out] = make_pipe();
+      input.fd = std::exchange(keys_in.fd, -1);
+      to_door.fd = std::exchange(keys_out.fd, -1);
+      transport = Make_Stdio_Transport(input.fd, door_end.fd, &signals);
+    }
+    fill(door_end.fd);
+    {
+      Terminator terminator;
+      EXPECT_FALSE(transport->Send(std::string(100000, 'y')));
+    }
+    EXPECT_TRUE(signals.Terminating());
+    EXPECT_TRUE(is_blocking(door_end.fd));
+  }
+}
+
+}  // namespace
+}  // namespace murk
