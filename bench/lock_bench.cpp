@@ -136,7 +136,8 @@ Result run(const std::string& guarded, int processes, int cycles, Body body) {
     result.longest_wait_us = std::max(result.longest_wait_us, report.longest_wait_us);
     total_wait += report.total_wait_us;
   }
-  for (pid_t child : children) ::waitpid(child, nullptr, 0);
+  for (pid_t child : children)
+    ::waitpid(child, nullptr, 0);
   result.wall_s = std::chrono::duration<double>(Clock::now() - start).count();
   ::close(reports[0]);
   result.cpu_s = cpu_seconds_of_children() - cpu_before;
@@ -180,7 +181,8 @@ Idle_Result idle_wait(const std::string& guarded, int waiters, int hold_ms) {
     }
     children.push_back(pid);
   }
-  for (pid_t child : children) ::waitpid(child, nullptr, 0);
+  for (pid_t child : children)
+    ::waitpid(child, nullptr, 0);
   result.wall_s = std::chrono::duration<double>(Clock::now() - start).count();
   result.waiters_cpu_s = cpu_seconds_of_children() - cpu_before;
   ::waitpid(holder, nullptr, 0);
@@ -189,12 +191,12 @@ Idle_Result idle_wait(const std::string& guarded, int waiters, int hold_ms) {
 
 void print(const char* name, const Result& result, int processes, int cycles) {
   int total = processes * cycles;
-  std::printf("%-10s %8.3f s wall  %9.0f cycles/s  CPU %7.3f s (%5.2f cores)  longest wait %8.2f ms"
-              "  mean wait %7.3f ms  counter %d/%d%s\n",
-              name, result.wall_s, total / result.wall_s, result.cpu_s,
-              result.cpu_s / result.wall_s, result.longest_wait_us / 1000.0,
-              result.mean_wait_us / 1000.0, result.counter, total,
-              result.counter == total ? "" : "  LOST UPDATES");
+  std::printf(
+      "%-10s %8.3f s wall  %9.0f cycles/s  CPU %7.3f s (%5.2f cores)  longest wait %8.2f ms"
+      "  mean wait %7.3f ms  counter %d/%d%s\n",
+      name, result.wall_s, total / result.wall_s, result.cpu_s, result.cpu_s / result.wall_s,
+      result.longest_wait_us / 1000.0, result.mean_wait_us / 1000.0, result.counter, total,
+      result.counter == total ? "" : "  LOST UPDATES");
 }
 
 }  // namespace
@@ -227,9 +229,10 @@ int main(int argc, char** argv) {
   print("Lock_File", murk, processes, cycles);
   std::printf("throughput Lock_File / flock: %.3f\n", plain.wall_s / murk.wall_s);
   Idle_Result idle = idle_wait(dir + "/MURKBACK.DAT", processes - 1, 2000);
-  std::printf("idle wait: %d processes waited %.2f s for a holder keeping the lock 2 s, using %.3f s"
-              " of CPU together (%.4f cores)\n",
-              processes - 1, idle.wall_s, idle.waiters_cpu_s, idle.waiters_cpu_s / idle.wall_s);
+  std::printf(
+      "idle wait: %d processes waited %.2f s for a holder keeping the lock 2 s, using %.3f s"
+      " of CPU together (%.4f cores)\n",
+      processes - 1, idle.wall_s, idle.waiters_cpu_s, idle.waiters_cpu_s / idle.wall_s);
   if (own_dir) std::filesystem::remove_all(dir);
   int total = processes * cycles;
   return plain.counter == total && murk.counter == total ? 0 : 1;

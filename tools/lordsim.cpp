@@ -22,7 +22,7 @@
 #include "common/player_record.hpp"
 #include "platform/files.hpp"
 #include "standin/lord_dir.hpp"
-#include "standin/player_spec.hpp"
+#include "standin/player_setup.hpp"
 #include "text/numbers.hpp"
 
 namespace {
@@ -110,7 +110,8 @@ Arguments parse_arguments(int argc, char** argv, int first) {
       continue;
     }
     bool is_flag = false;
-    for (const char* flag : flags) is_flag = is_flag || arg == flag;
+    for (const char* flag : flags)
+      is_flag = is_flag || arg == flag;
     if (is_flag) {
       arguments.options[arg] = "";
       continue;
@@ -122,7 +123,8 @@ Arguments parse_arguments(int argc, char** argv, int first) {
 }
 
 std::string need_positional(const Arguments& arguments, std::size_t index, const char* what) {
-  if (arguments.positional.size() <= index) throw std::runtime_error(std::string(what) + " is missing");
+  if (arguments.positional.size() <= index)
+    throw std::runtime_error(std::string(what) + " is missing");
   return arguments.positional[index];
 }
 
@@ -244,7 +246,8 @@ int run_on_pty(const std::vector<std::string>& argv) {
     bool input_open = true;
     char buffer[4096];
     for (;;) {
-      pollfd fds[2] = {{master, POLLIN, 0}, {STDIN_FILENO, static_cast<short>(input_open ? POLLIN : 0), 0}};
+      pollfd fds[2] = {{master, POLLIN, 0},
+                       {STDIN_FILENO, static_cast<short>(input_open ? POLLIN : 0), 0}};
       if (::poll(fds, 2, -1) < 0) {
         if (errno == EINTR) continue;
         break;
@@ -317,7 +320,8 @@ void print_results(const std::string& dir, int node, int player, int code) {
 }
 
 // Writes INFO.<node>, runs `command_line` for the connection asked for, prints what came back.
-int run_module(const Arguments& arguments, const std::string& dir, const std::string& command_line) {
+int run_module(const Arguments& arguments, const std::string& dir,
+               const std::string& command_line) {
   const int node = arguments.Number("--node");
   const int player = arguments.Number("--player");
   Info_Options options = info_options(arguments);
@@ -329,7 +333,8 @@ int run_module(const Arguments& arguments, const std::string& dir, const std::st
   Write_Info(dir, node, player, options);
   std::vector<std::string> argv = Command_Argv(command_line, node);
   std::cout << "lordsim: running";
-  for (const std::string& arg : argv) std::cout << ' ' << arg;
+  for (const std::string& arg : argv)
+    std::cout << ' ' << arg;
   std::cout << std::endl;
 
   int code;

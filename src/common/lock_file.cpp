@@ -35,7 +35,9 @@ constexpr std::string_view Marker_Prefix = "murkhol3 ";
 constexpr int First_Sleep_Ms = 2;
 constexpr int Longest_Sleep_Ms = 50;
 
-std::string marker_line() { return std::string(Marker_Prefix) + std::to_string(::getpid()) + "\r\n"; }
+std::string marker_line() {
+  return std::string(Marker_Prefix) + std::to_string(::getpid()) + "\r\n";
+}
 
 bool same_file(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -139,8 +141,7 @@ class Candidate {
   void make_named() {
     fd_ = Fd();
     for (int n = 0; fd_.get() < 0; ++n) {
-      temporary_ =
-          directory() + "/.~lock." + std::to_string(::getpid()) + "." + std::to_string(n);
+      temporary_ = directory() + "/.~lock." + std::to_string(::getpid()) + "." + std::to_string(n);
       fd_ = Fd(::open(temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
       if (fd_.get() < 0 && (errno != EEXIST || n >= 1000)) {
         int error = errno;
@@ -256,7 +257,8 @@ bool other_spellings_clear(const std::string& lock_path, int held_fd,
         }
         [[fallthrough]];
       case Probe::Kind::Ours_Dead:
-        if (::unlink(other.c_str()) != 0 && errno != ENOENT) throw Io_Error("deleting", other, errno);
+        if (::unlink(other.c_str()) != 0 && errno != ENOENT)
+          throw Io_Error("deleting", other, errno);
         break;
     }
   }
@@ -283,7 +285,9 @@ File_Lock& File_Lock::operator=(File_Lock&& other) noexcept {
   return *this;
 }
 
-File_Lock::~File_Lock() { release(); }
+File_Lock::~File_Lock() {
+  release();
+}
 
 void File_Lock::release() noexcept {
   try {
@@ -362,7 +366,8 @@ File_Lock Lock_File(const std::string& guarded_path, Lock_Wait_Info* info) {
       held = std::move(found.fd);
   }
 
-  while (!other_spellings_clear(lock_path, held.get(), seen, Monotonic_Ms())) nap();
+  while (!other_spellings_clear(lock_path, held.get(), seen, Monotonic_Ms()))
+    nap();
 
   how.waited_ms = Monotonic_Ms() - start;
   if (info) *info = how;

@@ -66,8 +66,8 @@ std::optional<int> Read_Marriage_File(const std::string& path) {
   std::size_t start = content->find_first_not_of(" \t\r\n");
   if (start == std::string::npos) return std::nullopt;
   char first = (*content)[start];
-  bool digit_follows = start + 1 < content->size() && (*content)[start + 1] >= '0' &&
-                       (*content)[start + 1] <= '9';
+  bool digit_follows =
+      start + 1 < content->size() && (*content)[start + 1] >= '0' && (*content)[start + 1] <= '9';
   if (!(first >= '0' && first <= '9') && !((first == '-' || first == '+') && digit_follows))
     return std::nullopt;
   return Text_To_Int(std::string_view(*content).substr(start));

@@ -19,7 +19,8 @@ template <typename T>
 T Load_Little_Endian(const std::uint8_t* p) {
   using U = std::make_unsigned_t<T>;
   U value = 0;
-  for (std::size_t i = 0; i < sizeof(T); ++i) value = static_cast<U>(value | (U{p[i]} << (8 * i)));
+  for (std::size_t i = 0; i < sizeof(T); ++i)
+    value = static_cast<U>(value | (U{p[i]} << (8 * i)));
   return static_cast<T>(value);
 }
 
@@ -27,7 +28,8 @@ template <typename T>
 void Store_Little_Endian(std::uint8_t* p, T value) {
   using U = std::make_unsigned_t<T>;
   auto bits = static_cast<U>(value);
-  for (std::size_t i = 0; i < sizeof(T); ++i) p[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  for (std::size_t i = 0; i < sizeof(T); ++i)
+    p[i] = static_cast<std::uint8_t>(bits >> (8 * i));
 }
 
 // A writable view of one integer field; arithmetic wraps at the field's width, as the stored
@@ -104,16 +106,29 @@ constexpr char Field_Kind() {
 }  // namespace murk
 
 // Accessor generators for the field tables.
-#define MURK_STRING_FIELD(offset, name, capacity)                                      \
-  std::string name() const { return load_string(offset, capacity); }                   \
-  void set_##name(std::string_view text) { store_string(offset, capacity, text); }
-#define MURK_NUMBER_FIELD(offset, type, name)              \
-  type name() const { return load<type>(offset); }         \
-  ::murk::Field_Ref<type> name() { return ref<type>(offset); }
-#define MURK_FLAG_FIELD(offset, name)                                           \
-  bool name() const { return load<std::uint8_t>(offset) != 0; }                 \
-  void set_##name(bool value) { ref<std::uint8_t>(offset) = value ? 1 : 0; }
+#define MURK_STRING_FIELD(offset, name, capacity) \
+  std::string name() const {                      \
+    return load_string(offset, capacity);         \
+  }                                               \
+  void set_##name(std::string_view text) {        \
+    store_string(offset, capacity, text);         \
+  }
+#define MURK_NUMBER_FIELD(offset, type, name) \
+  type name() const {                         \
+    return load<type>(offset);                \
+  }                                           \
+  ::murk::Field_Ref<type> name() {            \
+    return ref<type>(offset);                 \
+  }
+#define MURK_FLAG_FIELD(offset, name)          \
+  bool name() const {                          \
+    return load<std::uint8_t>(offset) != 0;    \
+  }                                            \
+  void set_##name(bool value) {                \
+    ref<std::uint8_t>(offset) = value ? 1 : 0; \
+  }
 
 #define MURK_STRING_INFO(offset, name, capacity) {#name, offset, (capacity) + 1, 's'},
-#define MURK_NUMBER_INFO(offset, type, name) {#name, offset, sizeof(type), ::murk::Field_Kind<type>()},
+#define MURK_NUMBER_INFO(offset, type, name) \
+  {#name, offset, sizeof(type), ::murk::Field_Kind<type>()},
 #define MURK_FLAG_INFO(offset, name) {#name, offset, 1, 'f'},

@@ -92,8 +92,10 @@ void Find_Spouse_Name(Session& session) {
   const int sex = session.lord.Sex();
   if (sex != 0 && sex != Lord_Female) return;
   const bool female = sex == Lord_Female;
-  std::optional<int> first = Read_Marriage_File(session.paths.Lord(female ? "MARBARD.DAT" : "MARRAGE.DAT"));
-  if (first && *first == session.info.PlayNum) session.Spouse_Name = female ? "Seth Able" : "Violet";
+  std::optional<int> first =
+      Read_Marriage_File(session.paths.Lord(female ? "MARBARD.DAT" : "MARRAGE.DAT"));
+  if (first && *first == session.info.PlayNum)
+    session.Spouse_Name = female ? "Seth Able" : "Violet";
 }
 
 void Host_Exit(Session& session) {

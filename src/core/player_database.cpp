@@ -51,18 +51,16 @@ void Save_Player_Record(Session& session) {
   Store_Result stored = Store_Player_Record(path, session.player_index, session.player);
   if (stored.where == Store_Result::Where::Missing) {
     Door_Blank_Lines(session.door, 1);
-    Door_Print_Line(session.door,
-                    "  `%Executing `$Restore Database File from Backup `%process.");
+    Door_Print_Line(session.door, "  `%Executing `$Restore Database File from Backup `%process.");
     Restore_Database(session);
     // The restored copy is older than this visit: the record is written again right away.
     stored = Store_Player_Record(path, session.player_index, session.player);
     if (stored.where == Store_Result::Where::Missing) throw Io_Error("opening", path, ENOENT);
   }
   if (stored.where == Store_Result::Where::Full) {
-    Door_Print_Line(session.door,
-                    "  `@NOTICE:  `!The player database is full (" +
-                        std::to_string(Max_Player_Records) +
-                        " records), so your record could not be saved.");
+    Door_Print_Line(session.door, "  `@NOTICE:  `!The player database is full (" +
+                                      std::to_string(Max_Player_Records) +
+                                      " records), so your record could not be saved.");
     return;
   }
   session.player_index = stored.index;

@@ -74,6 +74,8 @@ std::unique_ptr<Door> Make_Console(Signal_Watch& signals, const Settings& settin
                                 options);
 }
 
+}  // namespace
+
 void Exit_Farewell(Session& session) {
   if (!session.module_mode) return;
   if (session.lord_loaded) Store_Lord_Player(session);
@@ -86,6 +88,8 @@ void Exit_Farewell(Session& session) {
   session.door.Door_Delay(1500);
 }
 
+namespace {
+
 // A failed file operation: one clear line for the caller (or the sysop) and the host's log.
 void Report_Error(Session& session, const std::string& line) {
   std::cerr << "murkhol3: " << line << std::endl;
@@ -97,8 +101,8 @@ void Report_Error(Session& session, const std::string& line) {
   session.door.Flush();
 }
 
-// Runs one mode and then the exit steps, whatever way the mode ends. Returns the exit code: 0, or
-// the run-time error number of a failed file operation.
+}  // namespace
+
 int Run_With_Exit_Steps(Session& session, const std::function<void(Session&)>& mode) {
   int code = 0;
   try {
@@ -129,6 +133,20 @@ int Run_With_Exit_Steps(Session& session, const std::function<void(Session&)>& m
   session.door.Flush();
   return code;
 }
+
+void Module_Visit(Session& session, const Kit_Switches& switches) {
+  Load_Info(session);
+  if (switches.minutes) session.door.Set_Minutes_Left(*switches.minutes);
+  session.door.Set_Program_Name((std::string(Program_Name) + Version_Text).substr(0, 30));
+  session.door.Set_Version(std::string(Version_Text).substr(0, 12));
+  session.door.Set_Author(std::string(Author_Name).substr(0, 30));
+  session.door.Set_User_Name(session.lord.Name());
+  if (session.door.Is_Local()) session.door.Set_Inactivity_Minutes(15);
+  if (switches.inactivity_minutes) session.door.Set_Inactivity_Minutes(*switches.inactivity_minutes);
+  Igm_Main(session);
+}
+
+namespace {
 
 void Show_Usage(Session& session) {
   Door& console = session.door;
@@ -235,17 +253,7 @@ int Module_Mode(const std::vector<std::string>& arguments, Paths paths, Signal_W
   session.node = node;
   session.module_mode = true;
 
-  return Run_With_Exit_Steps(session, [&](Session& s) {
-    Load_Info(s);
-    if (switches.minutes) s.door.Set_Minutes_Left(*switches.minutes);
-    s.door.Set_Program_Name((std::string(Program_Name) + Version_Text).substr(0, 30));
-    s.door.Set_Version(std::string(Version_Text).substr(0, 12));
-    s.door.Set_Author(std::string(Author_Name).substr(0, 30));
-    s.door.Set_User_Name(s.lord.Name());
-    if (s.door.Is_Local()) s.door.Set_Inactivity_Minutes(15);
-    if (switches.inactivity_minutes) s.door.Set_Inactivity_Minutes(*switches.inactivity_minutes);
-    Igm_Main(s);
-  });
+  return Run_With_Exit_Steps(session, [&](Session& s) { Module_Visit(s, switches); });
 }
 
 }  // namespace

@@ -16,11 +16,14 @@
 namespace murk {
 namespace {
 
-char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char ascii_upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 std::string upper(std::string_view text) {
   std::string result(text);
-  for (char& c : result) c = ascii_upper(c);
+  for (char& c : result)
+    c = ascii_upper(c);
   return result;
 }
 
@@ -152,11 +155,14 @@ std::vector<std::string> All_Spellings(const std::string& path) {
     return false;
   });
   std::sort(names.begin(), names.end());
-  for (std::string& name : names) name = dir + name;
+  for (std::string& name : names)
+    name = dir + name;
   return names;
 }
 
-bool File_Exists(const std::string& path) { return exists_exactly(Resolve_Path(path)); }
+bool File_Exists(const std::string& path) {
+  return exists_exactly(Resolve_Path(path));
+}
 
 std::map<std::string, std::string> List_Directory_Upper(const std::string& dir) {
   std::map<std::string, std::string> entries;
@@ -288,7 +294,8 @@ void Delete_If_Present(const std::string& path) {
 void Rename_File(const std::string& from, const std::string& to) {
   std::string real_from = Resolve_Path(from);
   std::string real_to = Resolve_Path(to);
-  if (::rename(real_from.c_str(), real_to.c_str()) != 0) throw Io_Error("renaming", real_from, errno);
+  if (::rename(real_from.c_str(), real_to.c_str()) != 0)
+    throw Io_Error("renaming", real_from, errno);
 }
 
 bool Copy_File(const std::string& source, const std::string& target) {
@@ -308,7 +315,8 @@ bool Copy_File(const std::string& source, const std::string& target) {
     }
     if (n == 0) return true;
     try {
-      write_all(out.get(), std::string_view(buffer.get(), static_cast<std::size_t>(n)), real_target);
+      write_all(out.get(), std::string_view(buffer.get(), static_cast<std::size_t>(n)),
+                real_target);
     } catch (const Io_Error&) {
       return false;
     }
@@ -366,8 +374,8 @@ bool Record_File::Read(std::size_t index, std::span<std::uint8_t> record) const 
   std::size_t done = 0;
   auto offset = static_cast<off_t>(index * record_size_);
   while (done < record.size()) {
-    ssize_t n = ::pread(fd_, record.data() + done, record.size() - done,
-                        offset + static_cast<off_t>(done));
+    ssize_t n =
+        ::pread(fd_, record.data() + done, record.size() - done, offset + static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
       throw Io_Error("reading", path_, errno);

@@ -39,8 +39,8 @@ Dos_Error dos_error(int error, const std::string& operation) {
     default:
       break;
   }
-  bool writing = operation.find("writ") != std::string::npos ||
-                 operation.find("creat") != std::string::npos;
+  bool writing =
+      operation.find("writ") != std::string::npos || operation.find("creat") != std::string::npos;
   return {writing ? 101 : 100, writing ? "disk write error" : "disk read error"};
 }
 
@@ -54,7 +54,8 @@ std::string describe(const std::string& operation, const std::string& path, int 
     name = path.substr(slash + 1);
   }
   std::string text = "Run-time error " + std::to_string(dos.code) + " (" + dos.text;
-  if (error != 0 && error != ERANGE && error != EFBIG && dos.code >= 100) text += std::string(": ") + std::strerror(error);
+  if (error != 0 && error != ERANGE && error != EFBIG && dos.code >= 100)
+    text += std::string(": ") + std::strerror(error);
   text += ") " + operation + " " + name;
   if (!dir.empty()) text += " in " + dir;
   return text;
@@ -68,6 +69,8 @@ Io_Error::Io_Error(std::string operation, std::string path, int error)
       path_(std::move(path)),
       error_(error) {}
 
-int Io_Error::run_time_code() const { return dos_error(error_, operation_).code; }
+int Io_Error::run_time_code() const {
+  return dos_error(error_, operation_).code;
+}
 
 }  // namespace murk

@@ -18,7 +18,8 @@ using test::Visit_Fixture;
 
 int count(const std::string& text, const std::string& what) {
   int n = 0;
-  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+    ++n;
   return n;
 }
 
@@ -43,9 +44,9 @@ TEST(Read_Config, Daily_Limits_Are_Repaired) {
     bool rewritten;
   };
   const std::vector<Case> cases = {
-      {"12", "3", 10, 3, 1, 0, true},     {"7 days", "3", 7, 3, 0, 0, false},
-      {"-2", "-1", 5, 10, 0, 0, true},    {"3", "15", 3, 10, 0, 1, true},
-      {"", "abc", 0, 0, 0, 0, false},     {"10", "0", 10, 0, 0, 0, false},
+      {"12", "3", 10, 3, 1, 0, true},  {"7 days", "3", 7, 3, 0, 0, false},
+      {"-2", "-1", 5, 10, 0, 0, true}, {"3", "15", 3, 10, 0, 1, true},
+      {"", "abc", 0, 0, 0, 0, false},  {"10", "0", 10, 0, 0, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.visits_line) + " / " + c.wishes_line);

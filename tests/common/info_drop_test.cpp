@@ -10,7 +10,9 @@
 namespace murk {
 namespace {
 
-std::string lines(const std::vector<std::string>& text) { return Join_Lines(text); }
+std::string lines(const std::vector<std::string>& text) {
+  return Join_Lines(text);
+}
 
 TEST(Info_Drop, A_File_As_Lord_Writes_It_Comes_Back_Unchanged) {
   const std::string written =

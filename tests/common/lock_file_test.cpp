@@ -75,11 +75,11 @@ TEST(Lock_Name, Replaces_The_Last_Character_By_X) {
     const char* guarded;
     const char* lock;
   };
-  for (const Case& c : {Case{"/bbs/lair/MURKPLAY.DAT", "/bbs/lair/MURKPLAY.DAX"},
-                        Case{"/bbs/lord/LOGNOW.TXT", "/bbs/lord/LOGNOW.TXX"},
-                        Case{"/bbs/lair/LAIRTEMP.$$$", "/bbs/lair/LAIRTEMP.$$X"},
-                        Case{"/bbs/Lord/player.dat", "/bbs/Lord/PLAYER.DAX"},
-                        Case{"MURKEDIT.CFG", "MURKEDIT.CFX"}})
+  for (const Case& c :
+       {Case{"/bbs/lair/MURKPLAY.DAT", "/bbs/lair/MURKPLAY.DAX"},
+        Case{"/bbs/lord/LOGNOW.TXT", "/bbs/lord/LOGNOW.TXX"},
+        Case{"/bbs/lair/LAIRTEMP.$$$", "/bbs/lair/LAIRTEMP.$$X"},
+        Case{"/bbs/Lord/player.dat", "/bbs/Lord/PLAYER.DAX"}, Case{"MURKEDIT.CFG", "MURKEDIT.CFX"}})
     EXPECT_EQ(Lock_Name(c.guarded), c.lock) << c.guarded;
 }
 
@@ -103,7 +103,8 @@ TEST_P(Shared_Counter, Loses_No_Update) {
       }
       return 0;
     }));
-  for (pid_t child : children) EXPECT_EQ(wait_for(child), 0);
+  for (pid_t child : children)
+    EXPECT_EQ(wait_for(child), 0);
   EXPECT_EQ(read_counter(counter), Processes * Rounds);
   EXPECT_FALSE(File_Exists(dir / "COUNTER.DAX"));
   if (!foreign.empty()) {

@@ -133,13 +133,17 @@ TEST(Write_News, Appends_Exactly_The_Item) {
   };
   const std::string rule = News_Rule;
   const std::vector<Case> cases = {
-      {"the usual item with the rule line", {"`%Bob `0visited", "`0He found gold."},
+      {"the usual item with the rule line",
+       {"`%Bob `0visited", "`0He found gold."},
        {" ", "`%Bob `0visited", "`0He found gold.", rule}},
-      {"slots 3 and 4 holding a single blank are left out", {"Head", "Detail", " ", " "},
+      {"slots 3 and 4 holding a single blank are left out",
+       {"Head", "Detail", " ", " "},
        {" ", "Head", "Detail"}},
-      {"all four slots", {"Head", "Detail", "Third", "Fourth"},
+      {"all four slots",
+       {"Head", "Detail", "Third", "Fourth"},
        {" ", "Head", "Detail", "Third", "Fourth"}},
-      {"a slot is cut at 255 characters", {std::string(300, 'h'), "d", " ", " "},
+      {"a slot is cut at 255 characters",
+       {std::string(300, 'h'), "d", " ", " "},
        {" ", std::string(255, 'h'), "d"}},
   };
   for (const Case& c : cases) {

@@ -51,7 +51,8 @@ TEST(Initialize_Record, Fills_The_Record_From_Lord_And_Keeps_The_Visits) {
                        .player = 1});
   Load_Info(visit.session);
   Player_Record& record = visit.session.player;
-  for (auto& byte : record.Bytes()) byte = 0x5A;
+  for (auto& byte : record.Bytes())
+    byte = 0x5A;
   record.Visits_Today() = 3;
   visit.session.Verbose_Mode = true;
   Initialize_Record(visit.session);
@@ -61,7 +62,8 @@ TEST(Initialize_Record, Fills_The_Record_From_Lord_And_Keeps_The_Visits) {
   EXPECT_EQ(record.Visits_Today(), 3);
   EXPECT_EQ(record.Spouse_Num(), 0);
   EXPECT_FALSE(record.Asleep_In_Inn());
-  for (std::size_t i : {74u, 79u, 82u, 99u, 100u, 107u}) EXPECT_EQ(record.Bytes()[i], 0) << i;
+  for (std::size_t i : {74u, 79u, 82u, 99u, 100u, 107u})
+    EXPECT_EQ(record.Bytes()[i], 0) << i;
   EXPECT_NE(visit.Transcript().find("  Initializing player database record for Bea."),
             std::string::npos);
 }
@@ -87,7 +89,8 @@ TEST(Save_Player_Record, Writes_The_Players_Own_Record_After_Another_Nodes_Rebui
     Visit_Fixture visit;
     start(visit);
     std::vector<Player_Record> file;
-    for (const std::string& name : c.file) file.push_back(named(name, name + "'s hero"));
+    for (const std::string& name : c.file)
+      file.push_back(named(name, name + "'s hero"));
     visit.Put_Module_Records(file);
     visit.session.player_index = c.remembered;
     visit.session.player.Gems_Today() = 42;

@@ -21,19 +21,19 @@ struct Expected {
 };
 
 const std::vector<Expected> Player_Record_Layout = {
-    {"Real_Name", 0, 51, 's'},          {"Lord_Name", 51, 21, 's'},
-    {"Player_Num", 72, 1, 'u'},         {"Visits_Today", 73, 1, 'u'},
-    {"Vault_Visits", 74, 1, 'u'},       {"Lays_Today", 75, 1, 'u'},
-    {"Kids_Today", 76, 1, 'u'},         {"Forest_Fights_Today", 77, 1, 'u'},
+    {"Real_Name", 0, 51, 's'},           {"Lord_Name", 51, 21, 's'},
+    {"Player_Num", 72, 1, 'u'},          {"Visits_Today", 73, 1, 'u'},
+    {"Vault_Visits", 74, 1, 'u'},        {"Lays_Today", 75, 1, 'u'},
+    {"Kids_Today", 76, 1, 'u'},          {"Forest_Fights_Today", 77, 1, 'u'},
     {"Player_Fights_Today", 78, 1, 'u'}, {"Wishes_Today", 79, 1, 'u'},
-    {"Spouse_Num", 80, 2, 'i'},         {"Max_Hp_Today", 82, 2, 'i'},
-    {"Strength_Today", 84, 2, 'i'},     {"Defense_Today", 86, 2, 'i'},
-    {"Charm_Today", 88, 2, 'i'},        {"Gems_Today", 90, 2, 'i'},
-    {"Exp_Today", 92, 4, 'i'},          {"Gold_Today", 96, 4, 'i'},
-    {"Fairy_Rescued", 100, 1, 'f'},     {"Conan_Paid", 101, 1, 'f'},
-    {"Corridor_Used", 102, 1, 'f'},     {"Hall_Used", 103, 1, 'f'},
-    {"Garden_Used", 104, 1, 'f'},       {"Vault_Robbed", 105, 1, 'f'},
-    {"Conan_Healed", 106, 1, 'f'},      {"Asleep_In_Inn", 107, 1, 'f'},
+    {"Spouse_Num", 80, 2, 'i'},          {"Max_Hp_Today", 82, 2, 'i'},
+    {"Strength_Today", 84, 2, 'i'},      {"Defense_Today", 86, 2, 'i'},
+    {"Charm_Today", 88, 2, 'i'},         {"Gems_Today", 90, 2, 'i'},
+    {"Exp_Today", 92, 4, 'i'},           {"Gold_Today", 96, 4, 'i'},
+    {"Fairy_Rescued", 100, 1, 'f'},      {"Conan_Paid", 101, 1, 'f'},
+    {"Corridor_Used", 102, 1, 'f'},      {"Hall_Used", 103, 1, 'f'},
+    {"Garden_Used", 104, 1, 'f'},        {"Vault_Robbed", 105, 1, 'f'},
+    {"Conan_Healed", 106, 1, 'f'},       {"Asleep_In_Inn", 107, 1, 'f'},
 };
 
 const std::vector<Expected> Lord_Player_Layout = {
@@ -115,7 +115,8 @@ TEST(Record_Layouts, Field_Tables_Match_The_File_Formats) {
 TEST(Record_Layouts, Accessors_Work_On_Exactly_Their_Bytes) {
   Lord_Player player;
   auto bytes = player.Bytes();
-  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
   const Lord_Player before = player;
 
   bytes[109] = 0x78;
@@ -168,7 +169,8 @@ TEST(Player_Record, Deleted_Records_And_Daily_Fields) {
   record.set_Lord_Name("Bob");
   EXPECT_FALSE(record.Is_Deleted());
 
-  for (auto& byte : record.Bytes()) byte = 0xAB;
+  for (auto& byte : record.Bytes())
+    byte = 0xAB;
   Player_Record copy = record;
   record.Clear_Daily_Fields();
   for (std::size_t i = 0; i < Player_Record::Record_Size; ++i) {

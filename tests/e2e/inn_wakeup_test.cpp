@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "standin/lord_dir.hpp"
-#include "standin/player_spec.hpp"
+#include "standin/player_setup.hpp"
 #include "support/e2e_driver.hpp"
 #include "support/visit_fixture.hpp"
 

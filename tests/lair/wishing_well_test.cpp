@@ -7,7 +7,7 @@
 
 #include "core/lord_host.hpp"
 #include "platform/random.hpp"
-#include "standin/player_spec.hpp"
+#include "standin/player_setup.hpp"
 #include "support/e2e_driver.hpp"
 #include "support/visit_fixture.hpp"
 #include "support/vterm_screen.hpp"

@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "platform/files.hpp"
-#include "standin/player_spec.hpp"
+#include "standin/player_setup.hpp"
 
 namespace murk::test {
 namespace {
@@ -74,8 +74,10 @@ Visit_Fixture::Visit_Fixture(Visit_Setup setup)
   session.paths.lord_dir = lord_dir;
   session.node = setup_.node;
   session.module_mode = true;
-  session.arguments = {"/N" + std::to_string(setup_.node), "/G" + lord_dir.substr(0, lord_dir.size() - 1)};
-  if (setup_.player < static_cast<int>(players.players.size())) Write_Info(setup_.player, setup_.info);
+  session.arguments = {"/N" + std::to_string(setup_.node),
+                       "/G" + lord_dir.substr(0, lord_dir.size() - 1)};
+  if (setup_.player < static_cast<int>(players.players.size()))
+    Write_Info(setup_.player, setup_.info);
 }
 
 void Visit_Fixture::Write_Info(int player, standin::Info_Options options) {

@@ -8,7 +8,7 @@
 #include "common/lord_files.hpp"
 #include "platform/files.hpp"
 #include "standin/lord_dir.hpp"
-#include "standin/player_spec.hpp"
+#include "standin/player_setup.hpp"
 #include "support/visit_fixture.hpp"
 
 namespace murk::standin {
@@ -16,7 +16,7 @@ namespace {
 
 using test::Temp_Dir;
 
-TEST(Player_Spec, Blocks_Give_Players_With_Fresh_Defaults) {
+TEST(Player_Setup, Blocks_Give_Players_With_Fresh_Defaults) {
   Lord_Setup setup = Parse_Lord_Setup(R"(# two players
 [player]
 Name = `%Sir Bob
@@ -46,7 +46,7 @@ Seth_Able = 1
   EXPECT_EQ(setup.seth_spouse, 1);
 }
 
-TEST(Player_Spec, Mistakes_Are_Reported_With_Their_Line) {
+TEST(Player_Setup, Mistakes_Are_Reported_With_Their_Line) {
   struct Case {
     std::string text;
     std::string message;
@@ -59,19 +59,20 @@ TEST(Player_Spec, Mistakes_Are_Reported_With_Their_Line) {
            Case{"[player]\nName = " + std::string(21, 'n') + "\n",
                 "p.txt:2: Name holds at most 20 characters"},
            Case{"[player]\nbyte[236] = 1\n", "p.txt:2: 236 is out of range 0..235"},
-           Case{"[players]\n", "p.txt:1: unknown block [players] (expected [player] or [marriage])"},
+           Case{"[players]\n",
+                "p.txt:1: unknown block [players] (expected [player] or [marriage])"},
            Case{"[player]\nName\n", "p.txt:2: expected `key = value`"},
        }) {
     try {
       Parse_Lord_Setup(c.text, "p.txt");
       ADD_FAILURE() << "accepted: " << c.text;
-    } catch (const Spec_Error& error) {
+    } catch (const Setup_Error& error) {
       EXPECT_EQ(std::string(error.what()), c.message);
     }
   }
 }
 
-TEST(Player_Spec, A_Printed_Record_Reads_Back_The_Same) {
+TEST(Player_Setup, A_Printed_Record_Reads_Back_The_Same) {
   Lord_Setup setup = Parse_Lord_Setup("[player]\nName = ` x\nGold = -5\nSex = 5\n", "p");
   std::string printed = Describe_Record(setup.players[0].Bytes(), Lord_Player::Fields);
   Lord_Setup again = Parse_Lord_Setup("[player]\n" + printed, "printed");
@@ -101,17 +102,16 @@ TEST(Lord_Dir, Holds_What_Lord_Keeps_And_The_Modules_Entry) {
 
 TEST(Lord_Dir, The_Drop_File_Says_How_The_Player_Is_Connected) {
   Temp_Dir root;
-  Create_Lord_Dir(root / "lord",
-                  Parse_Lord_Setup("[player]\n[player]\nName = `%Bea\nReal_Name = Bea  de Wit\n",
-                                   "p"),
-                  {});
+  Create_Lord_Dir(
+      root / "lord",
+      Parse_Lord_Setup("[player]\n[player]\nName = `%Bea\nReal_Name = Bea  de Wit\n", "p"), {});
   struct Case {
     Info_Options options;
     std::vector<std::string> lines_9_to_11;
   };
-  for (const Case& c : {Case{{}, {"0", "0", "0"}},
-                        Case{{.connection = Connection::Pty}, {"1", "38400", "38400"}},
-                        Case{{.connection = Connection::Socket, .socket_fd = 5}, {"1", "38400", "5"}}}) {
+  for (const Case& c :
+       {Case{{}, {"0", "0", "0"}}, Case{{.connection = Connection::Pty}, {"1", "38400", "38400"}},
+        Case{{.connection = Connection::Socket, .socket_fd = 5}, {"1", "38400", "5"}}}) {
     Write_Info(root / "lord", 3, 1, c.options);
     std::vector<std::string> lines = Read_Lines(root / "lord/INFO.3");
     ASSERT_EQ(lines.size(), 14u);
@@ -155,8 +155,9 @@ TEST(Lord_Dir, An_Out_File_Is_Followed_Unless_It_Says_Quit) {
   EXPECT_FALSE(Read_Out_File(dir, 0)->command.has_value());
   Replace_File(dir + "/out.0", "");
   Delete_If_Present(dir + "/OUT.0");
-  Replace_File(dir + "/out.0",
-               "is sleeping at `#\"Murkhollow\".\r\n/bbs/lair/murkhol3 /N* /G/bbs/lord \\WAKEUP\r\n");
+  Replace_File(
+      dir + "/out.0",
+      "is sleeping at `#\"Murkhollow\".\r\n/bbs/lair/murkhol3 /N* /G/bbs/lord \\WAKEUP\r\n");
   std::optional<Out_File> out = Read_Out_File(dir, 0);
   EXPECT_EQ(out->status, "is sleeping at `#\"Murkhollow\".");
   EXPECT_EQ(out->command, "/bbs/lair/murkhol3 /N* /G/bbs/lord \\WAKEUP");

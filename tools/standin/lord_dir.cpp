@@ -29,11 +29,15 @@ const char* const Third_Party_Header[] = {
     ";(YES, TWO LINES ARE NEEDED FOR EACH APP)",
 };
 
-std::string with_separator(const std::string& dir) { return Add_Backslash(dir); }
+std::string with_separator(const std::string& dir) {
+  return Add_Backslash(dir);
+}
 
 std::string_view trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+    text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+    text.remove_suffix(1);
   return text;
 }
 
@@ -161,7 +165,8 @@ std::vector<Third_Party_Entry> Read_Third_Party(const std::string& dir) {
   std::vector<std::string> lines;
   for (std::string& line : Split_Lines(*content))
     if (line.empty() || line.front() != ';') lines.push_back(std::move(line));
-  for (std::size_t i = 0; i + 1 < lines.size(); i += 2) entries.push_back({lines[i], lines[i + 1]});
+  for (std::size_t i = 0; i + 1 < lines.size(); i += 2)
+    entries.push_back({lines[i], lines[i + 1]});
   return entries;
 }
 
@@ -198,9 +203,11 @@ std::vector<std::string> Command_Argv(const std::string& command_line, int node)
   std::vector<std::string> argv;
   std::size_t i = 0;
   while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+      ++i;
     std::size_t start = i;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+      ++i;
     if (i > start) argv.push_back(line.substr(start, i - start));
   }
   if (!argv.empty()) argv[0] = Resolve_Path_Any_Case(argv[0]);
@@ -214,7 +221,8 @@ pid_t Start_Program(const Launch& launch) {
   if (::pipe2(report, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe: " + std::string(std::strerror(errno)));
   std::vector<char*> argv;
-  for (const std::string& arg : launch.argv) argv.push_back(const_cast<char*>(arg.c_str()));
+  for (const std::string& arg : launch.argv)
+    argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
 
   pid_t pid = ::fork();
@@ -232,8 +240,10 @@ pid_t Start_Program(const Launch& launch) {
     }
     // Copied out of the way first, so the three can be given in any order.
     int copies[3];
-    for (int i = 0; i < 3; ++i) copies[i] = ::fcntl(launch.fds[i], F_DUPFD_CLOEXEC, 3);
-    for (int i = 0; i < 3; ++i) ::dup2(copies[i], i);
+    for (int i = 0; i < 3; ++i)
+      copies[i] = ::fcntl(launch.fds[i], F_DUPFD_CLOEXEC, 3);
+    for (int i = 0; i < 3; ++i)
+      ::dup2(copies[i], i);
     for (int fd : launch.inherit) {
       int flags = ::fcntl(fd, F_GETFD);
       if (flags >= 0) ::fcntl(fd, F_SETFD, flags & ~FD_CLOEXEC);

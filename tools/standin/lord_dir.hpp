@@ -10,7 +10,7 @@
 #include "common/info_drop.hpp"
 #include "common/lord_player.hpp"
 #include "common/player_record.hpp"
-#include "standin/player_spec.hpp"
+#include "standin/player_setup.hpp"
 
 // LORD's part, played from LORD's file layouts and conventions: a LORD directory, the drop file it
 // writes for a player on a node, the add-on entry it runs, and the OUT file it follows at the next
@@ -31,7 +31,8 @@ struct Create_Options {
 // Makes `dir` a LORD directory: LORD.EXE (a placeholder), PLAYER.DAT, LOGNOW.TXT, 3RDPARTY.DAT,
 // GARDEN.TXT, MARRAGE.DAT and MARBARD.DAT. `dir` is created when missing; files in it are
 // replaced.
-void Create_Lord_Dir(const std::string& dir, const Lord_Setup& setup, const Create_Options& options);
+void Create_Lord_Dir(const std::string& dir, const Lord_Setup& setup,
+                     const Create_Options& options);
 
 // The module's configuration as INSTALL would leave it for these two directories (both with a
 // trailing separator), with small daily limits for tests and the demo; and writing it.

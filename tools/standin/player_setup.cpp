@@ -1,4 +1,4 @@
-#include "standin/player_spec.hpp"
+#include "standin/player_setup.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -10,7 +10,8 @@ namespace murk::standin {
 namespace {
 
 std::string_view trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+    text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
     text.remove_suffix(1);
   return text;
@@ -22,10 +23,10 @@ std::int64_t parse_number(std::string_view text, std::int64_t low, std::int64_t 
   std::int64_t value = 0;
   auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
-    throw Spec_Error("'" + std::string(text) + "' is not a whole number");
+    throw Setup_Error("'" + std::string(text) + "' is not a whole number");
   if (value < low || value > high)
-    throw Spec_Error(std::string(text) + " is out of range " + std::to_string(low) + ".." +
-                     std::to_string(high));
+    throw Setup_Error(std::string(text) + " is out of range " + std::to_string(low) + ".." +
+                      std::to_string(high));
   return value;
 }
 
@@ -97,8 +98,8 @@ void Set_Field(std::span<std::uint8_t> bytes, const Field_Info& field, std::stri
   if (field.kind == 's') {
     std::size_t capacity = field.size - 1;
     if (text.size() > capacity)
-      throw Spec_Error(std::string(field.name) + " holds at most " + std::to_string(capacity) +
-                       " characters");
+      throw Setup_Error(std::string(field.name) + " holds at most " + std::to_string(capacity) +
+                        " characters");
     p[0] = static_cast<std::uint8_t>(text.size());
     std::copy(text.begin(), text.end(), p + 1);
     return;
@@ -127,7 +128,7 @@ Lord_Setup Parse_Lord_Setup(std::string_view text, const std::string& source) {
     std::string_view line = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     auto fail = [&](const std::string& why) {
-      return Spec_Error(source + ":" + std::to_string(line_number) + ": " + why);
+      return Setup_Error(source + ":" + std::to_string(line_number) + ": " + why);
     };
 
     line = trim(line);
@@ -152,7 +153,7 @@ Lord_Setup Parse_Lord_Setup(std::string_view text, const std::string& source) {
       value = value.substr(1, value.size() - 2);
 
     try {
-      if (block == Block::None) throw Spec_Error("`" + key + "` comes before any [player] block");
+      if (block == Block::None) throw Setup_Error("`" + key + "` comes before any [player] block");
       if (block == Block::Marriage) {
         int spouse = static_cast<int>(parse_number(value, -1, Max_Lord_Players));
         if (Upper_Copy(key) == "VIOLET")
@@ -160,7 +161,7 @@ Lord_Setup Parse_Lord_Setup(std::string_view text, const std::string& source) {
         else if (Upper_Copy(key) == "SETH_ABLE")
           setup.seth_spouse = spouse;
         else
-          throw Spec_Error("unknown key `" + key + "` in [marriage] (Violet or Seth_Able)");
+          throw Setup_Error("unknown key `" + key + "` in [marriage] (Violet or Seth_Able)");
         continue;
       }
       auto bytes = setup.players.back().Bytes();
@@ -172,9 +173,9 @@ Lord_Setup Parse_Lord_Setup(std::string_view text, const std::string& source) {
         continue;
       }
       const Field_Info* field = Find_Field(Lord_Player::Fields, key);
-      if (!field) throw Spec_Error("unknown field `" + key + "`");
+      if (!field) throw Setup_Error("unknown field `" + key + "`");
       Set_Field(bytes, *field, value);
-    } catch (const Spec_Error& error) {
+    } catch (const Setup_Error& error) {
       throw fail(error.what());
     }
   }
@@ -190,12 +191,13 @@ std::string Describe_Record(std::span<const std::uint8_t> bytes, std::span<const
     text += '\n';
   };
   if (names.empty()) {
-    for (const Field_Info& field : fields) describe(field);
+    for (const Field_Info& field : fields)
+      describe(field);
     return text;
   }
   for (const std::string& name : names) {
     const Field_Info* field = Find_Field(fields, name);
-    if (!field) throw Spec_Error("unknown field `" + name + "`");
+    if (!field) throw Setup_Error("unknown field `" + name + "`");
     describe(*field);
   }
   return text;

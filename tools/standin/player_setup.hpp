@@ -27,7 +27,7 @@
 // not fit their field and keys outside a block are errors naming the line.
 namespace murk::standin {
 
-class Spec_Error : public std::runtime_error {
+class Setup_Error : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
@@ -46,12 +46,12 @@ Lord_Setup Parse_Lord_Setup(std::string_view text, const std::string& source);
 
 // Field values as text, for any record layout with a field table.
 std::string Field_Text(std::span<const std::uint8_t> bytes, const Field_Info& field);
-// Throws Spec_Error (without a line number) when the text does not fit the field.
+// Throws Setup_Error (without a line number) when the text does not fit the field.
 void Set_Field(std::span<std::uint8_t> bytes, const Field_Info& field, std::string_view text);
 const Field_Info* Find_Field(std::span<const Field_Info> fields, std::string_view name);
 
 // `key = value` lines of the named fields (all fields when `names` is empty), in the readable
-// format above, so a record printed can be read back. Throws Spec_Error for an unknown name.
+// format above, so a record printed can be read back. Throws Setup_Error for an unknown name.
 std::string Describe_Record(std::span<const std::uint8_t> bytes, std::span<const Field_Info> fields,
                             const std::vector<std::string>& names = {});
 

@@ -1,0 +1,278 @@
+// A visit played through the scripted door on a stand-in LORD directory, checked by what the
+// player sees and by the files left behind.
+
+#include <gtest/gtest.h>
+
+#include "platform/files.hpp"
+#include "support/visit_run.hpp"
+#include "text/numbers.hpp"
+
+namespace murk::test {
+namespace {
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// MURKTIME.DAT holding a date: three little-endian 16-bit numbers.
+std::string Time_File(int year, int month, int day) {
+  std::string bytes;
+  for (int value : {year, month, day}) {
+    bytes += static_cast<char>(value & 0xFF);
+    bytes += static_cast<char>(value >> 8);
+  }
+  return bytes;
+}
+
+TEST(Visit, First_Visit_Meets_The_Stranger_Enters_And_Leaves) {
+  Visit_Fixture visit({.seed = Seed_Stranger, .keys = "AL"});
+  const Lord_Player before = visit.Lord_Record(0);
+
+  EXPECT_EQ(Run_Visit(visit), 0);
+
+  const std::string seen = visit.Transcript();
+  for (const char* line :
+       {"You begin the trip to Murkhollow", "Something Scary Happens!",
+        "Enter_IGM: ([Options: ARQV1]) ", "To view the IGM Notices, use the Lair Menu command.",
+        "Murkhollow - The Lair", "(L,Q) - Return to LORD", "Leaving the Hideout ...",
+        "hot, sexy wenches!", "Thanks for using my Murkhollow LORD IGM today.",
+        "Returning to Legend of the Red Dragon.", "Thanks for using my Murkhollow LORD IGM."})
+    EXPECT_TRUE(Contains(seen, line)) << line;
+
+  const std::vector<Player_Record> records = visit.Module_Records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].Real_Name(), "Tess Tester");
+  EXPECT_EQ(records[0].Lord_Name(), "`%Sir Testalot");
+  EXPECT_EQ(records[0].Player_Num(), 0);
+  EXPECT_EQ(records[0].Visits_Today(), 1);
+  EXPECT_FALSE(records[0].Asleep_In_Inn());
+  EXPECT_EQ(visit.Module_File("MURKBACK.DAT"), visit.Module_File("MURKPLAY.DAT"));
+  EXPECT_EQ(visit.Module_File("MURKTIME.DAT"), Time_File(2026, 3, 10));
+  EXPECT_FALSE(visit.Module_File("MURKTALK.TXT").empty());
+
+  // The LORD record comes back as it went in, but for On_Now.
+  Lord_Player after = visit.Lord_Record(0);
+  EXPECT_EQ(after.On_Now(), 1);
+  after.On_Now() = before.On_Now();
+  EXPECT_EQ(after, before);
+
+  const std::vector<std::string> usage = Split_Lines(visit.Module_File("MK-USAGE.TXT"));
+  ASSERT_GE(usage.size(), 6u);
+  EXPECT_EQ(usage[5], "`%Sir Testalot        0       0       0       0        0        0            ");
+
+  const std::vector<std::string> info = visit.Lord_Lines("INFO.1");
+  ASSERT_EQ(info.size(), 14u);
+  EXPECT_EQ(info[0], "0");
+  EXPECT_EQ(info[4], "60");
+
+  // No lock file is left behind.
+  for (const auto& [upper, name] : List_Directory_Upper(visit.module_dir))
+    EXPECT_NE(upper.back(), 'X') << name;
+  for (const auto& [upper, name] : List_Directory_Upper(visit.lord_dir))
+    EXPECT_NE(upper.back(), 'X') << name;
+}
+
+TEST(Visit, The_Amulet_Lets_The_Player_Straight_In) {
+  Visit_Fixture visit({.seed = Seed_Amulet, .keys = "Q"});
+  Run_Visit(visit);
+  const std::string seen = visit.Transcript();
+  EXPECT_TRUE(Contains(seen, "As you walk, you find an amulet lying on the forest path."));
+  EXPECT_FALSE(Contains(seen, "Something Scary Happens!"));
+  EXPECT_TRUE(Contains(seen, "Leaving the Hideout"));
+}
+
+TEST(Visit, Running_From_The_Stranger_Takes_The_Short_Way_Out) {
+  Visit_Fixture visit({.seed = Seed_Stranger, .keys = "R"});
+  Run_Visit(visit);
+  const std::string seen = visit.Transcript();
+  EXPECT_TRUE(Contains(seen, "Come back some day when you are not scared of Alec."));
+  EXPECT_TRUE(Contains(seen, "You find your way back into Town."));
+  EXPECT_FALSE(Contains(seen, "Murkhollow - The Lair"));
+  EXPECT_EQ(visit.Module_Record(0).Visits_Today(), 1);
+}
+
+struct Limit_Case {
+  int limit;
+  int visits_before;  // -1: no database yet
+  const char* visit_line;
+  int visits_after;
+};
+
+class Visits_Limit : public testing::TestWithParam<Limit_Case> {};
+
+TEST_P(Visits_Limit, Refuses_The_Visit_And_Still_Counts_It) {
+  const Limit_Case& c = GetParam();
+  Visit_Fixture visit({.visits_per_day = c.limit, .seed = Seed_Stranger});
+  if (c.visits_before >= 0) {
+    Player_Record record = visit.Record_For(0);
+    record.Visits_Today() = static_cast<std::uint8_t>(c.visits_before);
+    visit.Put_Module_Records({record});
+    Replace_File(visit.module_dir + "MURKTIME.DAT", Time_File(2026, 3, 10));
+  }
+  Run_Visit(visit);
+  const std::string seen = visit.Transcript();
+  EXPECT_TRUE(Contains(seen, "You get hopelessly lost in the Dark Forest and decide "));
+  EXPECT_TRUE(Contains(seen, "This IGM allows " + std::to_string(c.limit) + " Visits per Day."));
+  EXPECT_TRUE(Contains(seen, c.visit_line)) << seen;
+  EXPECT_FALSE(Contains(seen, "Something Scary Happens!"));
+  EXPECT_EQ(visit.Module_Record(0).Visits_Today(), c.visits_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Visits_Limit,
+    testing::Values(Limit_Case{3, 3, "NOTICE:  This is your Fourth visit to The Lair today.", 4},
+                    Limit_Case{0, -1, "NOTICE:  This is visit #1 to The Lair today.", 1},
+                    Limit_Case{5, 9, "NOTICE:  This is visit #10 to The Lair today.", 10}));
+
+// The player is asleep in the inn and started by LORD with \WAKEUP.
+void Make_Sleeper(Visit_Fixture& visit) {
+  Player_Record record = visit.Record_For(0);
+  record.Visits_Today() = 0;
+  record.set_Asleep_In_Inn(true);
+  visit.Put_Module_Records({record});
+  Replace_File(visit.module_dir + "MURKTIME.DAT", Time_File(2026, 3, 10));
+  Replace_File(visit.lord_dir + "OUT.0", "is sleeping at `#\"Murkhollow\".\r\nX\r\n");
+  visit.session.arguments.push_back("\\WAKEUP");
+}
+
+TEST(Wake_Up, Yes_Returns_To_Lord_Without_Counting_The_Visit) {
+  Visit_Fixture visit({.seed = Seed_Stranger, .keys = "Y"});
+  Make_Sleeper(visit);
+  Run_Visit(visit);
+  const std::string seen = visit.Transcript();
+  EXPECT_TRUE(Contains(seen, "You are currently sleeping in the Lair's Inn, and you"));
+  EXPECT_TRUE(Contains(seen, "are about to be awakened by the awesomely sexy Leilani."));
+  EXPECT_TRUE(Contains(seen, "Your Visits Today stat has been reset to Zero."));
+  EXPECT_FALSE(Contains(seen, "Murkhollow - The Lair"));
+  const Player_Record record = visit.Module_Record(0);
+  EXPECT_EQ(record.Visits_Today(), 0);
+  EXPECT_FALSE(record.Asleep_In_Inn());
+}
+
+TEST(Wake_Up, No_Counts_The_Visit_And_Skips_The_Forest) {
+  Visit_Fixture visit({.seed = Seed_Stranger, .keys = "NL"});
+  Make_Sleeper(visit);
+  Run_Visit(visit);
+  const std::string seen = visit.Transcript();
+  EXPECT_TRUE(Contains(seen, "allowed Visits per Day limit of 3."));
+  EXPECT_TRUE(Contains(seen, "You are already inside the Lair, so you get to skip past "));
+  EXPECT_FALSE(Contains(seen, "Something Scary Happens!"));
+  EXPECT_TRUE(Contains(seen, "Murkhollow - The Lair"));
+  const Player_Record record = visit.Module_Record(0);
+  EXPECT_EQ(record.Visits_Today(), 1);
+  EXPECT_FALSE(record.Asleep_In_Inn());
+}
+
+Player_Record Named(const char* real_name, const char* lord_name, int number) {
+  Player_Record record;
+  record.set_Real_Name(real_name);
+  record.set_Lord_Name(lord_name);
+  record.Player_Num() = static_cast<std::uint8_t>(number);
+  record.Spouse_Num() = -1;
+  return record;
+}
+
+TEST(Daily_Rebuild, Keeps_The_Player_And_The_Sleepers_With_Cleared_Counters) {
+  Visit_Fixture visit({.seed = Seed_Stranger, .keys = "L"});
+  Player_Record other = Named("Bob Other", "Bob the Brave", 1);
+  other.Visits_Today() = 2;
+  Player_Record sleeper = Named("Vera Third", "Lady Vera", 2);
+  sleeper.set_Asleep_In_Inn(true);
+  sleeper.Gold_Today() = 500;
+  Player_Record mine = visit.Record_For(0);
+  mine.Visits_Today() = 3;
+  mine.Wishes_Today() = 2;
+  mine.set_Garden_Used(true);
+  visit.Put_Module_Records({other, sleeper, mine});
+  Replace_File(visit.module_dir + "MURKTIME.DAT", Time_File(2026, 3, 9));
+
+  Run_Visit(visit);
+
+  const std::string seen = visit.Transcript();
+  EXPECT_TRUE(Contains(seen, "Executing Save_Player_Data. Running New Day Maintenance."));
+  EXPECT_TRUE(Contains(seen, "Skipped record write for:  Bob the Brave"));
+  EXPECT_TRUE(Contains(seen, "Lady Vera is sleeping in the Lair's Inn."));
+  EXPECT_TRUE(Contains(seen, "(1) 3 records were processed from old database file."));
+  EXPECT_TRUE(Contains(seen, "(2) The new database file contains 2 records."));
+  EXPECT_FALSE(Contains(seen, "Skipped inclusion of"));
+
+  const std::vector<Player_Record> records = visit.Module_Records();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].Real_Name(), "Vera Third");
+  EXPECT_TRUE(records[0].Asleep_In_Inn());
+  EXPECT_EQ(records[0].Gold_Today(), 0);
+  EXPECT_EQ(records[1].Real_Name(), "Tess Tester");
+  EXPECT_EQ(records[1].Visits_Today(), 1);  // the first visit of the new day
+  EXPECT_EQ(records[1].Wishes_Today(), 0);
+  EXPECT_FALSE(records[1].Garden_Used());
+  EXPECT_EQ(visit.Module_File("MURKTIME.DAT"), Time_File(2026, 3, 10));
+  EXPECT_FALSE(File_Exists(visit.module_dir + "LAIRTEMP.$$$"));
+}
+
+TEST(Daily_Rebuild, Skips_A_Deleted_Record_And_Starts_Anew_When_Nobody_Stays) {
+  Visit_Fixture visit({.seed = Seed_Stranger, .keys = "L"});
+  Player_Record deleted = Named("X", "* DELETED *", 4);
+  Player_Record other = Named("Bob Other", "Bob the Brave", 1);
+  visit.Put_Module_Records({deleted, other});
+  Replace_File(visit.module_dir + "MURKTIME.DAT", Time_File(2026, 3, 9));
+
+  Run_Visit(visit);
+
+  const std::string seen = visit.Transcript();
+  EXPECT_TRUE(Contains(seen, "Skipped writing player's record to new database file."));
+  EXPECT_TRUE(Contains(seen, "S_P_D:  Creating new player database file for:  Sir Testalot"));
+  EXPECT_TRUE(Contains(seen, "Skipped inclusion of 1 old database records."));
+  EXPECT_TRUE(Contains(seen, "(2) The new database file contains 1 records."));
+  const std::vector<Player_Record> records = visit.Module_Records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].Real_Name(), "Tess Tester");
+  EXPECT_EQ(records[0].Visits_Today(), 1);
+}
+
+struct Date_Case {
+  Date_Time stored;
+  Date_Time today;
+  bool rebuilds;
+};
+
+class New_Day : public testing::TestWithParam<Date_Case> {};
+
+TEST_P(New_Day, Rebuilds_Only_On_A_Later_Date) {
+  const Date_Case& c = GetParam();
+  Visit_Fixture visit({.date = c.today, .seed = Seed_Stranger, .keys = "L"});
+  Player_Record mine = visit.Record_For(0);
+  visit.Put_Module_Records({mine});
+  Replace_File(visit.module_dir + "MURKTIME.DAT", Time_File(c.stored.year, c.stored.month, c.stored.day));
+  Run_Visit(visit);
+  EXPECT_EQ(Contains(visit.Transcript(), "Running New Day Maintenance."), c.rebuilds);
+  EXPECT_EQ(visit.Module_Record(0).Visits_Today(), c.rebuilds ? 1 : 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dates, New_Day,
+    testing::Values(Date_Case{{2025, 12, 31}, {2026, 1, 1}, true},   // the year test
+                    Date_Case{{2026, 3, 10}, {2026, 3, 9}, false},   // the clock went back
+                    Date_Case{{2026, 2, 28}, {2026, 3, 1}, true},    // the month test
+                    Date_Case{{2026, 3, 10}, {2026, 3, 10}, false}));
+
+TEST(Record_Lookup, Reports_A_Changed_Name_Number_And_Spouse) {
+  Visit_Fixture visit({.seed = Seed_Stranger, .keys = "L"});
+  Player_Record mine = Named("Tess Tester", "Old Name", 7);
+  mine.Spouse_Num() = 2;
+  mine.Visits_Today() = 1;
+  visit.Put_Module_Records({mine});
+  Replace_File(visit.module_dir + "MURKTIME.DAT", Time_File(2026, 3, 10));
+  Run_Visit(visit);
+  const std::string seen = visit.Transcript();
+  EXPECT_TRUE(Contains(seen, "Reset your database record to use: Sir Testalot."));
+  EXPECT_TRUE(Contains(seen, "Reset record to use player's current LORD #: 0."));
+  EXPECT_TRUE(Contains(seen, "you are currently not married."));
+  const Player_Record record = visit.Module_Record(0);
+  EXPECT_EQ(record.Lord_Name(), "`%Sir Testalot");
+  EXPECT_EQ(record.Player_Num(), 0);
+  EXPECT_EQ(record.Spouse_Num(), -1);
+  EXPECT_EQ(record.Visits_Today(), 2);
+}
+
+}  // namespace
+}  // namespace murk::test

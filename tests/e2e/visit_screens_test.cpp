@@ -1,0 +1,56 @@
+// A first visit through the real program, started by the LORD stand-in on a pseudo-terminal: the
+// entrance encounter, the Lair menu, and (for the sysop's own character, who may see them) the
+// usage reports at the way out; then the files LORD and the module are left with.
+#include <gtest/gtest.h>
+
+#include "platform/files.hpp"
+#include "support/e2e_game.hpp"
+
+namespace murk::test {
+namespace {
+
+constexpr const char* Day = "2026-03-10T21:00:00";
+
+TEST(Visit_Screens, Entrance_Menu_And_Usage_Report_Of_A_First_Visit) {
+  E2e_Game game({.adjust_config = [](Igm_Config& config) { config.Sysop_Lord_Name = "TESS"; }});
+  E2e_Driver door(E2e_Driver::Mode::Pty);
+  game.Run(door, game.Entry_Command(), 0, Day);
+
+  ASSERT_EQ(Answer_More_Until(door, {"Enter_IGM"}), 0);
+  ASSERT_TRUE(door.Wait_For("What is your choice, Tess?: "));
+  Expect_Screen_Matches_Golden(door.Screen_Text(), "entrance_encounter");
+  door.Type("A");
+
+  ASSERT_EQ(Answer_More_Until(door, {"Lair Menu: (? for menu."}), 0);
+  ASSERT_TRUE(door.Wait_For("What is your choice, Tess?: "));
+  Expect_Screen_Matches_Golden(door.Screen_Text(), "lair_menu");
+  // "Lair Menu:" in light green, as its colour code says.
+  EXPECT_EQ(door.Screen().Colour_At(20, 3).foreground, 10);
+  door.Type("L");
+
+  ASSERT_EQ(Answer_More_Until(door, {"Do you wish to see the Stats Screen?"}), 0);
+  ASSERT_TRUE(door.Wait_For("Enter your choice here:"));
+  door.Type("N");
+  ASSERT_TRUE(door.Wait_For("Do you wish to see the IGM Usage Reports?"));
+  ASSERT_TRUE(door.Wait_For("Enter your choice here:"));
+  door.Type("Y");
+  ASSERT_TRUE(door.Wait_For("Displaying 2nd IGM Usage Report after PAUSE on new screen."));
+  Expect_Screen_Matches_Golden(door.Screen_Text(), "usage_report_page_1");
+
+  EXPECT_EQ(Answer_More_Until_Exit(door), 0);
+
+  const std::vector<Player_Record> records = game.Records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].Lord_Name(), "Tess");
+  EXPECT_EQ(records[0].Visits_Today(), 1);
+  EXPECT_EQ(game.Lord().On_Now(), 1);
+  const std::vector<std::string> info = Split_Lines(Read_File(game.lord_dir + "INFO.1"));
+  ASSERT_EQ(info.size(), 14u);
+  EXPECT_EQ(info[0], "0");
+  const std::vector<std::string> usage = Split_Lines(Read_File(game.module_dir + "MK-USAGE.TXT"));
+  ASSERT_GE(usage.size(), 6u);
+  EXPECT_EQ(usage[5].substr(0, 22), "Tess                  ");
+}
+
+}  // namespace
+}  // namespace murk::test

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <chrono>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/igm_config.hpp"
+#include "common/lord_player.hpp"
+#include "common/player_record.hpp"
+#include "standin/lord_dir.hpp"
+#include "support/e2e_driver.hpp"
+#include "support/visit_fixture.hpp"
+
+// A LORD directory made by the stand-in with the real module installed beside it, and the ways a
+// test plays it from outside as a caller would.
+namespace murk::test {
+
+struct E2e_Game_Setup {
+  std::string players = "[player]\nName = Tess\nReal_Name = Tess Tester\nGold = 5000\nCharm = 100\n";
+  // Directory names under the temporary root; capitals on purpose, the module must keep them.
+  std::string lord_dir_name = "Lord";
+  std::string module_dir_name = "MurkLair";
+  std::function<void(Igm_Config&)> adjust_config;
+};
+
+class E2e_Game {
+ public:
+  explicit E2e_Game(E2e_Game_Setup setup = {});
+
+  // What LORD does for a player on a node before it runs a command line: the drop file, then the
+  // command with the node for its *, split on blanks, on the driver's connection.
+  void Run(E2e_Driver& driver, const std::string& command, int player, const char* date,
+           const char* seed = "1", int node = 1);
+  // The module's entry from 3RDPARTY.DAT.
+  std::string Entry_Command() const;
+
+  Lord_Player Lord(int player = 0) const;
+  std::vector<Player_Record> Records() const;
+
+  Temp_Dir root{"murk-e2e"};
+  const std::string lord_dir;
+  const std::string module_dir;
+  std::string program;
+};
+
+// Answers every MORE prompt until one of `texts` is on the screen; returns its index, or -1 (and
+// fails the test) when the program ends first or nothing comes for a long while. A prompt is
+// answered once: the next answer waits until the program has sent something after the key.
+int Answer_More_Until(E2e_Driver& driver, std::initializer_list<std::string_view> texts,
+                      std::chrono::seconds patience = std::chrono::seconds(30));
+// Answers MORE prompts until the program ends; its exit code.
+std::optional<int> Answer_More_Until_Exit(E2e_Driver& driver,
+                                          std::chrono::seconds patience = std::chrono::seconds(30));
+
+}  // namespace murk::test
