@@ -166,13 +166,16 @@ TEST(Gossip, A_Long_Listing_Pauses_After_Every_22_Lines) {
   EXPECT_NE(transcript.find("line 45", second), std::string::npos);
 }
 
-// Two nodes adding gossip at the same moment, each trimming after every entry: the file always
-// ends as the newest ten entries in the order they were appended, so each node's entries still
-// there are its own latest ones, without a gap, and every entry keeps its two lines together.
+// Two nodes adding gossip at the same moment, each trimming after every entry. The file is long
+// enough that every trim replaces it while no new entry is old enough to go, so every entry of
+// both nodes must still be there at the end, each node's in its order, with its two lines
+// together.
 TEST(Gossip, Two_Nodes_Adding_At_Once_Lose_Nothing) {
-  constexpr int Entries_Per_Node = 25;
+  constexpr int Entries_Per_Node = 40;
+  constexpr std::uint8_t Page_Lines = 255;  // keeps 253 lines
   Visit_Fixture visit;
   Load_Info(visit.session);
+  Put_Gossip(visit, Numbered_Lines(300));
   std::vector<pid_t> children;
   for (int node = 0; node < 2; ++node) {
     const pid_t pid = ::fork();
@@ -180,10 +183,11 @@ TEST(Gossip, Two_Nodes_Adding_At_Once_Lose_Nothing) {
     if (pid == 0) {
       int code = 0;
       try {
-        for (int i = 0; i < Entries_Per_Node; ++i)
-          visit.Keys("Anode" + std::to_string(node) + " entry " + std::to_string(i) + "\r");
-        visit.Keys("Q");
-        Talk_With_Locals(visit.session);
+        for (int i = 0; i < Entries_Per_Node; ++i) {
+          visit.Keys("node" + std::to_string(node) + " entry " + std::to_string(i) + "\r");
+          Add_Gossip(visit.session);
+          Trim_Gossip_File(visit.session, Page_Lines);
+        }
       } catch (...) {
         code = 1;
       }
@@ -198,21 +202,19 @@ TEST(Gossip, Two_Nodes_Adding_At_Once_Lose_Nothing) {
   }
 
   const std::vector<std::string> lines = Gossip_Lines(visit);
-  ASSERT_EQ(lines.size(), 20u);
-  std::vector<int> seen[2];
-  for (std::size_t i = 0; i < lines.size(); i += 2) {
+  ASSERT_EQ(lines.size(), 253u);
+  int next[2] = {0, 0};
+  for (std::size_t i = lines.size() - 4 * Entries_Per_Node; i < lines.size(); i += 2) {
     EXPECT_EQ(lines[i], Speaker_Line);
     const std::string prefix = "  `0node";
     ASSERT_EQ(lines[i + 1].rfind(prefix, 0), 0u) << lines[i + 1];
     const int node = lines[i + 1][prefix.size()] - '0';
     ASSERT_TRUE(node == 0 || node == 1) << lines[i + 1];
-    seen[node].push_back(std::stoi(lines[i + 1].substr(lines[i + 1].rfind(' ') + 1)));
+    EXPECT_EQ(lines[i + 1], prefix + std::to_string(node) + " entry " + std::to_string(next[node]));
+    ++next[node];
   }
-  for (const std::vector<int>& entries : seen)
-    for (std::size_t k = 0; k < entries.size(); ++k)
-      EXPECT_EQ(entries[k], Entries_Per_Node - static_cast<int>(entries.size() - k))
-          << "not a node's latest entries in order";
-  EXPECT_EQ(seen[0].size() + seen[1].size(), 10u);
+  EXPECT_EQ(next[0], Entries_Per_Node);
+  EXPECT_EQ(next[1], Entries_Per_Node);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/files.hpp"
 #include "standin/player_setup.hpp"
 
 namespace murk::test {
@@ -34,6 +35,12 @@ void E2e_Game::Run(E2e_Driver& driver, const std::string& command, int player, c
     info.socket_fd = driver.Socket_Handle();
   }
   standin::Write_Info(lord_dir, node, player, info);
+  if (edit_info) {
+    const std::string path = lord_dir + "INFO." + std::to_string(node);
+    std::string text = Read_File(path);
+    edit_info(text);
+    Replace_File(path, text);
+  }
   std::vector<std::string> argv = standin::Command_Argv(command, node);
   driver.Start(Launch{argv.at(0),
                       {argv.begin() + 1, argv.end()},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -33,6 +34,8 @@ class E2e_Game {
   // command with the node for its *, split on blanks, on the driver's connection.
   void Run(E2e_Driver& driver, const std::string& command, int player, const char* date,
            const char* seed = "1", int node = 1);
+  // Changes the drop file's text after Run writes it and before the program starts.
+  std::function<void(std::string&)> edit_info;
   // The module's entry from 3RDPARTY.DAT.
   std::string Entry_Command() const;
 
