@@ -242,7 +242,7 @@ void New_Day_Maintenance(Session& session, Stored_Date& stored, const Stored_Dat
 }  // namespace
 
 void Check_New_Day(Session& session) {
-  if (!File_Exists(session.paths.Gossip_File())) Create_Default_Gossip(session);
+  Create_Default_Gossip_If_Missing(session);
   const Date_Time now = session.Now();
   const Stored_Date today{now.year, now.month, now.day};
   Deferred_Screen screen;
