@@ -105,6 +105,8 @@ struct Session {
   std::int32_t Room_Key_Price = 0;
   bool Has_Room_Key = false;
 
+  // "warrior", "magician" or "thief" for the LORD classes 1, 2 and 3 (unchanged for others).
+  void Set_Class_Word();
   // The author's personal test features are unlocked by this sysop name.
   bool Author_Sysop() const;
   Date_Time Now() const { return clock.Now(); }

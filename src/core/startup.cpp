@@ -175,12 +175,7 @@ void Igm_Main(Session& session) {
   Door_More(door);
   if (session.player.Visits_Today() > session.config.Visits_Per_Day) Visits_Refusal(session);
 
-  switch (session.lord.Class()) {
-    case 1: session.Class_Word = "warrior"; break;
-    case 2: session.Class_Word = "magician"; break;
-    case 3: session.Class_Word = "thief"; break;
-    default: break;
-  }
+  session.Set_Class_Word();
   for (std::string& code : session.Vault_Codes) code = Two_Digits(session.random.Draw(99));
   if (session.lord.Level() > 12) session.lord.Level() = 12;
   session.Fled_In_Fear = false;

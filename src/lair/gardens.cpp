@@ -24,22 +24,6 @@ struct Partner {
 constexpr Partner Arthur = {"Arthur", "he", "him", "He"};
 constexpr Partner Leilani = {"Leilani", "she", "her", "She"};
 
-void Set_Class_Word(Session& session) {
-  switch (session.lord.Class()) {
-    case 1:
-      session.Class_Word = "warrior";
-      break;
-    case 2:
-      session.Class_Word = "magician";
-      break;
-    case 3:
-      session.Class_Word = "thief";
-      break;
-    default:
-      break;
-  }
-}
-
 void Introduction(Session& session) {
   Terminal& door = session.door;
   Door_Title(door, "  `#Gardens Of Lust");
@@ -249,7 +233,7 @@ void Gardens_Of_Lust(Session& session) {
   // The day's visit is spent on entering, even if the caller drops before choosing.
   session.player.set_Garden_Used(true);
   Save_Player_Record(session);
-  Set_Class_Word(session);
+  session.Set_Class_Word();
   const Partner& partner = session.Is_Female ? Arthur : Leilani;
   Introduction(session);
   for (;;) {

@@ -235,22 +235,6 @@ void Grant(Wish_Visit& visit, Status_Kind kind) {
   visit.counts = true;
 }
 
-void Set_Class_Word(Session& session) {
-  switch (session.lord.Class()) {
-    case 1:
-      session.Class_Word = "warrior";
-      break;
-    case 2:
-      session.Class_Word = "magician";
-      break;
-    case 3:
-      session.Class_Word = "thief";
-      break;
-    default:
-      break;
-  }
-}
-
 void Children_Wish(Session& session, Wish_Visit& visit) {
   Lord_Player& lord = session.lord;
   if (lord.Kids() >= Stat_Cap) {
@@ -259,7 +243,7 @@ void Children_Wish(Session& session, Wish_Visit& visit) {
   }
   lord.Kids() += visit.kids_kind;
   Count_Up(session.player.Kids_Today(), visit.kids_kind);
-  Set_Class_Word(session);
+  session.Set_Class_Word();
   const std::string& word = session.Class_Word;
   static constexpr std::array<const char*, 4> Openings = {
       "  `!The `#", "  `!The `$LUCKY `#", "  `!The `0LUCKY `#", "  `!The `0LUCKY `#"};

@@ -20,11 +20,7 @@ using test::Visit_Fixture;
 struct Lair_Visit {
   explicit Lair_Visit(const std::string& keys = "") {
     visit.Keys(keys);
-    Load_Info(session);
-    session.config = visit.Default_Config();
-    session.player = visit.Record_For(0);
-    visit.Put_Module_Records({session.player});
-    session.player_index = 0;
+    visit.Enter_Lair();
     session.Class_Word = "warrior";
     session.Vault_Codes = {"07", "42", "00"};
   }

@@ -36,10 +36,7 @@ struct Shop_Visit {
   }
   Shop_Visit(const std::string& lord_fields, std::string keys)
       : visit(Setup(lord_fields, std::move(keys))) {
-    Load_Info(visit.session);
-    visit.session.config = visit.Default_Config();
-    visit.session.player = visit.Record_For(0);
-    visit.Put_Module_Records({visit.session.player});
+    visit.Enter_Lair();
   }
   // The named fields as stored in PLAYER.DAT or MURKPLAY.DAT, in "Name = value" lines.
   std::string Stored(const std::string& expected) const {

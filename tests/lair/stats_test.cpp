@@ -27,11 +27,7 @@ Visit_Setup Setup_With(const std::string& players, int wishes_per_day, bool fair
 // A visit inside the Lair: the player's LORD record loaded and the module record in MURKPLAY.DAT.
 struct Lair_Visit {
   explicit Lair_Visit(Visit_Setup setup = {}) : visit(std::move(setup)) {
-    Load_Info(session);
-    session.config = visit.Default_Config();
-    session.player = visit.Record_For(0);
-    visit.Put_Module_Records({session.player});
-    session.player_index = 0;
+    visit.Enter_Lair();
     session.Is_Female = session.lord.Sex() == Lord_Female;
   }
   // Shows both screens; returns them as a terminal shows them at each of their pauses.

@@ -37,11 +37,7 @@ Visit_Setup Setup_With(std::uint64_t seed = 1, bool fairy = false) {
 struct Lair_Visit {
   explicit Lair_Visit(const std::string& keys, Visit_Setup setup = Setup_With()) : visit(setup) {
     visit.Keys(keys);
-    Load_Info(session);
-    session.config = visit.Default_Config();
-    session.player = visit.Record_For(0);
-    visit.Put_Module_Records({session.player});
-    session.player_index = 0;
+    visit.Enter_Lair();
     session.Class_Word = "warrior";
     session.Vault_Codes = {"07", "42", "00"};
   }

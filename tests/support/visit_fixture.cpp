@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "core/lord_host.hpp"
 #include "platform/files.hpp"
 #include "standin/player_setup.hpp"
 
@@ -78,6 +79,14 @@ Visit_Fixture::Visit_Fixture(Visit_Setup setup)
                        "/G" + lord_dir.substr(0, lord_dir.size() - 1)};
   if (setup_.player < static_cast<int>(players.players.size()))
     Write_Info(setup_.player, setup_.info);
+}
+
+void Visit_Fixture::Enter_Lair() {
+  Load_Info(session);
+  session.config = Default_Config();
+  session.player = Record_For(setup_.player);
+  Put_Module_Records({session.player});
+  session.player_index = 0;
 }
 
 void Visit_Fixture::Write_Info(int player, standin::Info_Options options) {

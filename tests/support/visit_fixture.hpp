@@ -92,6 +92,13 @@ class Visit_Fixture {
   Script_Transport& Script() { return *script_; }
   void Keys(std::string_view keys) { script_->Keys(keys); }
 
+  // The state an event starts from: the drop file and the player's LORD record loaded, the
+  // configuration read, and the player's module record (as the start of a visit makes it) in
+  // memory and as the only record of MURKPLAY.DAT.
+  void Enter_Lair();
+  // The text appears somewhere in everything printed so far.
+  bool Shows(std::string_view text) const { return Transcript().find(text) != std::string::npos; }
+
   // Rewrites INFO.<node> for `player` (the session's node unless given).
   void Write_Info(int player, standin::Info_Options options = {});
   void Write_Config(const Igm_Config& config);
