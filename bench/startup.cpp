@@ -44,7 +44,8 @@ Timing time_one(const std::vector<std::string>& argv, const std::string& end_of_
     int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, 2);
     std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : argv)
+      args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     ::execv(args[0], args.data());
     ::_exit(127);
@@ -77,13 +78,15 @@ Timing time_one(const std::vector<std::string>& argv, const std::string& end_of_
 void report(const char* what, std::vector<Timing> runs) {
   auto median = [&](auto field) {
     std::vector<double> values;
-    for (const Timing& t : runs) values.push_back(t.*field);
+    for (const Timing& t : runs)
+      values.push_back(t.*field);
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
   };
   auto p90 = [&](auto field) {
     std::vector<double> values;
-    for (const Timing& t : runs) values.push_back(t.*field);
+    for (const Timing& t : runs)
+      values.push_back(t.*field);
     std::sort(values.begin(), values.end());
     return values[values.size() * 9 / 10];
   };
@@ -105,16 +108,18 @@ int main(int argc, char** argv) {
     }
   }
   namespace fs = std::filesystem;
-  const std::string root = fs::temp_directory_path() / ("murk-startup-" + std::to_string(::getpid()));
+  const std::string root =
+      fs::temp_directory_path() / ("murk-startup-" + std::to_string(::getpid()));
   const std::string lord = root + "/lord/";
   const std::string lair = root + "/lair/";
   fs::create_directories(lair);
   fs::create_symlink(std::string(MURK_BIN_DIR) + "/murkhol3", lair + "murkhol3");
   const std::string title = std::string(MURK_SOURCE_DIR) + "/data/MURKHOL3.ANS";
   fs::copy_file(title, lair + "MURKHOL3.ANS");
-  murk::standin::Create_Lord_Dir(
-      lord, murk::standin::Parse_Lord_Setup("[player]\nName = Tess\nReal_Name = Tess Tester\n", "players"),
-      {lair + "murkhol3"});
+  murk::standin::Create_Lord_Dir(lord,
+                                 murk::standin::Parse_Lord_Setup(
+                                     "[player]\nName = Tess\nReal_Name = Tess Tester\n", "players"),
+                                 {lair + "murkhol3"});
   murk::standin::Write_Module_Config(lair, murk::standin::Default_Module_Config(lair, lord));
   ::setenv("MURK_DELAY_SCALE", "0", 1);
 

@@ -1,3 +1,5 @@
 #include "core/program.hpp"
 
-int main(int argc, char** argv) { return murk::Program_Main(argc, argv); }
+int main(int argc, char** argv) {
+  return murk::Program_Main(argc, argv);
+}

@@ -10,8 +10,10 @@ bool Player_Record::Is_Deleted() const {
 
 void Player_Record::Clear_Daily_Fields() {
   auto bytes = Bytes();
-  for (std::size_t i = 73; i <= 79; ++i) bytes[i] = 0;
-  for (std::size_t i = 82; i <= 106; ++i) bytes[i] = 0;
+  for (std::size_t i = 73; i <= 79; ++i)
+    bytes[i] = 0;
+  for (std::size_t i = 82; i <= 106; ++i)
+    bytes[i] = 0;
 }
 
 }  // namespace murk

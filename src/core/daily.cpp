@@ -55,7 +55,8 @@ class Deferred_Screen {
   void Play(Session& session) {
     auto steps = std::move(steps_);
     steps_.clear();
-    for (auto& step : steps) step(session);
+    for (auto& step : steps)
+      step(session);
   }
 
  private:
@@ -79,8 +80,10 @@ void make_only_record(Session& session) {
   p.Player_Num() = session.info.PlayNum;
   p.Spouse_Num() = session.lord.Married_To();
   auto bytes = p.Bytes();
-  for (std::size_t i = 74; i <= 79; ++i) bytes[i] = 0;
-  for (std::size_t i = 82; i <= 107; ++i) bytes[i] = 0;
+  for (std::size_t i = 74; i <= 79; ++i)
+    bytes[i] = 0;
+  for (std::size_t i = 82; i <= 107; ++i)
+    bytes[i] = 0;
   p.Visits_Today() = 1;
 }
 
@@ -111,7 +114,8 @@ void Save_Player_Data(Session& session, Deferred_Screen& screen) {
   {
     File_Lock database_lock = Lock_File(database);
     File_Lock temporary_lock = Lock_File(temporary);
-    std::vector<Player_Record> old_records = Records_Of(Read_File_If_Present(database).value_or(""));
+    std::vector<Player_Record> old_records =
+        Records_Of(Read_File_If_Present(database).value_or(""));
     old_count = static_cast<int>(old_records.size());
     for (const Player_Record& old : old_records) {
       Player_Record record = old;
@@ -178,7 +182,8 @@ void Save_Player_Data(Session& session, Deferred_Screen& screen) {
     }
     std::string content;
     for (const Player_Record& record : kept)
-      content.append(reinterpret_cast<const char*>(record.Bytes().data()), Player_Record::Record_Size);
+      content.append(reinterpret_cast<const char*>(record.Bytes().data()),
+                     Player_Record::Record_Size);
     Replace_File(temporary, content);
     // The finished new database takes the old one's place in one step: a crash leaves one whole
     // database, old or new.
@@ -318,16 +323,20 @@ void Find_Player_Record(Session& session) {
         p.Spouse_Num() = session.lord.Married_To();
         Find_Spouse_Name(session);
         Door_Blank_Lines(door, 1);
-        Door_Print_Line(door, "  `@** NOTICE: `!Player has changed spouses since their last visit, ");
+        Door_Print_Line(door,
+                        "  `@** NOTICE: `!Player has changed spouses since their last visit, ");
         Door_Print_Line(door, "  `!so the IGM has reset your `0Spouse_Num `!database Variable to ");
         const std::string number = std::to_string(p.Spouse_Num());
         if (session.Spouse_Name != " ") {
-          Door_Print_Line(door, "  `$" + number +
-                                    " `!so it uses the correct `@LORD `0Player # `!for the warrior ");
-          Door_Print_Line(door, "  `!that you are currently married to:  `$" + session.Spouse_Name + ". ");
+          Door_Print_Line(
+              door,
+              "  `$" + number + " `!so it uses the correct `@LORD `0Player # `!for the warrior ");
+          Door_Print_Line(
+              door, "  `!that you are currently married to:  `$" + session.Spouse_Name + ". ");
         } else {
-          Door_Print_Line(door, "  `$" + number +
-                                    " `!so it uses the correct `@LORD `0Player # `!of `$-1 `!to show ");
+          Door_Print_Line(
+              door,
+              "  `$" + number + " `!so it uses the correct `@LORD `0Player # `!of `$-1 `!to show ");
           Door_Print_Line(door, "  `!you are currently `%not married.");
         }
         Door_Blank_Lines(door, 1);
@@ -366,16 +375,18 @@ void Find_Player_Record(Session& session) {
   if (session.Sleepers_Count != 0) {
     const bool one = session.Sleepers_Count == 1;
     Door_Blank_Lines(door, 1);
-    Door_Print_Line(door, std::string(one ? "  `@NOTICE:  `!There is `$" : "  `@NOTICE:  `!There are `$") +
-                              std::to_string(session.Sleepers_Count) +
-                              (one ? " `!warrior asleep in the `#Lair's `!Inn."
-                                   : " `!warriors asleep in the `#Lair's `!Inn."));
+    Door_Print_Line(
+        door, std::string(one ? "  `@NOTICE:  `!There is `$" : "  `@NOTICE:  `!There are `$") +
+                  std::to_string(session.Sleepers_Count) +
+                  (one ? " `!warrior asleep in the `#Lair's `!Inn."
+                       : " `!warriors asleep in the `#Lair's `!Inn."));
     Door_Blank_Lines(door, 1);
     Door_Print_Line(door, "  `@NOTE:  `%The count is based on the number of OUT files created ");
     Door_Print_Line(door, "       `%by this IGM, which were found in your `@LORD `%directory.");
     Door_Print_Line(door, "  `0--------------------------------------------------------- ");
     Door_Blank_Lines(door, 1);
-    if (session.Asleep_Per_Out_File) Door_Print_Line(door, "  `!You have been asleep in the `#Lair's `0Inn.");
+    if (session.Asleep_Per_Out_File)
+      Door_Print_Line(door, "  `!You have been asleep in the `#Lair's `0Inn.");
   }
   Backup_Database(session);
   session.door.Door_Delay(2000);

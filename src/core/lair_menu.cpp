@@ -29,33 +29,44 @@ void Show_Menu(Session& session) {
   Door_Print_Line(door, "  `!You walk into a dimly lit, musty smelling room with quite a");
   Door_Print_Line(door, "  `!few people sitting at tables talking amongst themselves `%...");
   Door_Blank_Lines(door, 1);
-  Door_Print_Line(door, "  `$(`!A`$) `0- `%Approach Large Man              `$(`!G`$) `0- `%Garden of Lust");
-  Door_Print_Line(door, "  `$(`!C`$) `0- `%Corridor of Destiny             `$(`!S`$) `0- `%Stay the Night");
-  Door_Print_Line(door, "  `$(`!H`$) `0- `%Hall of Illusions               `$(`!W`$) `0- `%Wishing Well");
-  Door_Print_Line(door, "  `$(`!T`$) `0- `%Talk With Others                `$(`!1`$) `0- `%The Vault");
-  Door_Print_Line(door, "  `$(`!V`$) `0- `%View your LORD Stats            `$(`!L,Q`$) `0- `%Return to `@LORD");
-  Door_Print_Line(door, "  `$(`!Z`$) `0- `%Zelda the Wise                  `$(`!R`$) `0- `%Read IGM Notices");
-  Door_Print_Line(door, "  `$(`!4`$) `0- `%Armour Shop                     `$(`!5`$) `0- `%Weapons Shop ");
+  Door_Print_Line(
+      door, "  `$(`!A`$) `0- `%Approach Large Man              `$(`!G`$) `0- `%Garden of Lust");
+  Door_Print_Line(
+      door, "  `$(`!C`$) `0- `%Corridor of Destiny             `$(`!S`$) `0- `%Stay the Night");
+  Door_Print_Line(door,
+                  "  `$(`!H`$) `0- `%Hall of Illusions               `$(`!W`$) `0- `%Wishing Well");
+  Door_Print_Line(door,
+                  "  `$(`!T`$) `0- `%Talk With Others                `$(`!1`$) `0- `%The Vault");
+  Door_Print_Line(
+      door, "  `$(`!V`$) `0- `%View your LORD Stats            `$(`!L,Q`$) `0- `%Return to `@LORD");
+  Door_Print_Line(
+      door, "  `$(`!Z`$) `0- `%Zelda the Wise                  `$(`!R`$) `0- `%Read IGM Notices");
+  Door_Print_Line(
+      door, "  `$(`!4`$) `0- `%Armour Shop                     `$(`!5`$) `0- `%Weapons Shop ");
   Door_Blank_Lines(door, 1);
   Door_Print_Line(door, "  `$(`!U`$)`%se our `$ATM Service `0-- `@Service Charge required) ");
   Door_Print_Line(door, "  `$(`!2`$) `0- `%Repair Negative/Over-Range LORD Stats ");
   Door_Print_Line(door, "  `$(`!3`$) `0- `%Sell Children For Gems.");
-  Door_Print_Line(door, "  `$(`!X`$) `0- `!Use Fast Exit `%- `#(`%Skips Stats/Usage Reports screens.`#) ");
+  Door_Print_Line(
+      door, "  `$(`!X`$) `0- `!Use Fast Exit `%- `#(`%Skips Stats/Usage Reports screens.`#) ");
   if (session.Author_Sysop()) {
     Door_Blank_Lines(door, 1);
     Door_Print_Line(door, "  `$(`!*`$) `%View Vault Codes `#-- `0For Xohqm Xmozqdeq's use only. ");
   }
   Door_Blank_Lines(door, 1);
-  Door_Print_Line(door, session.Test_Bbs
-                            ? "  `0Lair Menu: `%(`!? for menu. `![`0Options: `$ACGHLQRSTUVW12345Z?*`!]`%)"
-                            : "  `0Lair Menu: `%(`!? for menu. `![`0Options: `$ACGHLQRSTUVW12345Z?`!]`%)");
+  Door_Print_Line(
+      door, session.Test_Bbs
+                ? "  `0Lair Menu: `%(`!? for menu. `![`0Options: `$ACGHLQRSTUVW12345Z?*`!]`%)"
+                : "  `0Lair Menu: `%(`!? for menu. `![`0Options: `$ACGHLQRSTUVW12345Z?`!]`%)");
   Door_Print(door, "    `!What is your choice, `$" + session.lord.Name() + "?`!: `$");
 }
 
-void Closed_For_Today(Session& session, const char* title, std::initializer_list<const char*> lines) {
+void Closed_For_Today(Session& session, const char* title,
+                      std::initializer_list<const char*> lines) {
   Terminal& door = session.door;
   Door_Title(door, title);
-  for (const char* line : lines) Door_Print_Line(door, line);
+  for (const char* line : lines)
+    Door_Print_Line(door, line);
   Door_Blank_Lines(door, 1);
   Door_More(door);
 }
@@ -70,7 +81,8 @@ void Vault_Entry(Session& session) {
     Door_Print_Line(door, "  `!You robbed the vault earlier today successfully, so you are ");
     Door_Print_Line(door, "  `@NOT `!allowed to visit it again until tomorrow. `0Go away`%!! ");
     Door_Blank_Lines(door, 1);
-    Lose_Experience(session, static_cast<std::int32_t>(-Cut_Fraction(session.lord.Experience(), 25, 1000)));
+    Lose_Experience(session,
+                    static_cast<std::int32_t>(-Cut_Fraction(session.lord.Experience(), 25, 1000)));
     Door_More(door);
   } else if (player.Vault_Visits() <= 1) {
     The_Vault(session);
@@ -93,7 +105,8 @@ void Well_Entry(Session& session) {
     return;
   }
   Door_Title(door, "  `#WHOA PARDNER`%!!  `!The `0Wishing Well `!is now `#closed`%!");
-  Door_Print_Line(door, "  `0You are only allowed `$" + std::to_string(session.config.Wishes_Per_Day) +
+  Door_Print_Line(door, "  `0You are only allowed `$" +
+                            std::to_string(session.config.Wishes_Per_Day) +
                             " `!Wishes per Day`%!  `0Don't be greedy now!");
   Door_Print_Line(door, "  `0You have made `!" + std::to_string(session.player.Wishes_Today()) +
                             " `%Wishes `0so far today.");
@@ -160,7 +173,9 @@ void Vault_Codes_Option(Session& session) {
 }
 
 // The options that wait a moment before their action.
-bool Waits_First(char key) { return std::string_view("ACGHSVZ451RLQ").find(key) != std::string_view::npos; }
+bool Waits_First(char key) {
+  return std::string_view("ACGHSVZ451RLQ").find(key) != std::string_view::npos;
+}
 
 void Run_Option(Session& session, char key) {
   Terminal& door = session.door;
@@ -181,10 +196,11 @@ void Run_Option(Session& session, char key) {
       break;
     case 'G':
       if (session.Garden_Done_Earlier || player.Garden_Used())
-        Closed_For_Today(session, "  `0Lost In The Tunnel",
-                         {"  `!You get lost in the tunnel and have to turn back.   You ",
-                          "  `!figure that you'll have to wait until tomorrow when there ",
-                          "  `!will be more light to explore the `0Garden of Lust's `!dark area`%!"});
+        Closed_For_Today(
+            session, "  `0Lost In The Tunnel",
+            {"  `!You get lost in the tunnel and have to turn back.   You ",
+             "  `!figure that you'll have to wait until tomorrow when there ",
+             "  `!will be more light to explore the `0Garden of Lust's `!dark area`%!"});
       else
         Gardens_Of_Lust(session);
       break;
@@ -241,10 +257,12 @@ void Run_Option(Session& session, char key) {
     case 'L':
     case 'Q':
       Door_Title(door, "  `#Leaving the Hideout `%...");
-      Door_Print_Line(door, "  `!As you say goodbye to the `0McCour clan `!members, you recollect ");
+      Door_Print_Line(door,
+                      "  `!As you say goodbye to the `0McCour clan `!members, you recollect ");
       Door_Print_Line(door, "  `!what a great hideout this is!  You plan to return soon in hope ");
       Door_Print_Line(door, "  `!that they can help you in your quest for riches, honor, and ");
-      Door_Print_Line(door, session.Is_Female ? "  `!handsome studs`%!" : "  `!hot, sexy wenches`%!");
+      Door_Print_Line(door,
+                      session.Is_Female ? "  `!handsome studs`%!" : "  `!hot, sexy wenches`%!");
       Leave_Lair(session, Leaving::Ordinary);
     case 'X':
       Door_Blank_Lines(door, 1);
@@ -267,7 +285,8 @@ void Repair_On_The_Way_Out(Session& session) {
   Terminal& door = session.door;
   Door_Print_Line(door, "  `$= = = = = = = = = = = = = = = = = = = = = = = = = = = = = =");
   Door_Blank_Lines(door, 1);
-  Door_Print_Line(door, "  `!Checking your `@LORD `!stats for `#Negative/Over-Range `!values `6...");
+  Door_Print_Line(door,
+                  "  `!Checking your `@LORD `!stats for `#Negative/Over-Range `!values `6...");
   Door_Blank_Lines(door, 1);
   Repair_Stats(session);
 }
@@ -286,8 +305,8 @@ bool Ask(Session& session, const char* question) {
 void Lair_Menu(Session& session) {
   for (;;) {
     Show_Menu(session);
-    const char key = Door_Get_Choice(session.door, session.Test_Bbs ? "ACGHLQRSTUVWX12345Z?*"
-                                                                    : "ACGHLQRSTUVWX12345Z?");
+    const char key = Door_Get_Choice(
+        session.door, session.Test_Bbs ? "ACGHLQRSTUVWX12345Z?*" : "ACGHLQRSTUVWX12345Z?");
     Door_Echo_Choice(session.door, key);
     Run_Option(session, key);
   }
@@ -298,10 +317,18 @@ void Leave_Lair(Session& session, Leaving kind) {
   session.player.set_Asleep_In_Inn(kind == Leaving::Asleep_In_Inn);
   if (session.lord.Horse() == 1) {
     switch (kind) {
-      case Leaving::Asleep_In_Inn: session.Horse_Status = 3; break;
-      case Leaving::Ordinary: session.Horse_Status = 4; break;
-      case Leaving::Died: session.Horse_Status = 5; break;
-      case Leaving::After_Rescue: session.Horse_Status = 0; break;
+      case Leaving::Asleep_In_Inn:
+        session.Horse_Status = 3;
+        break;
+      case Leaving::Ordinary:
+        session.Horse_Status = 4;
+        break;
+      case Leaving::Died:
+        session.Horse_Status = 5;
+        break;
+      case Leaving::After_Rescue:
+        session.Horse_Status = 0;
+        break;
     }
   } else {
     session.Horse_Status = 0;
@@ -310,7 +337,8 @@ void Leave_Lair(Session& session, Leaving kind) {
   if (session.Killed_In_Lair) {
     const std::string name = session.lord.Name();
     Door_Blank_Lines(door, 1);
-    Door_Print_Line(door, "  `%You are an unlucky warrior!  You got `@KILLED `%during your visit`0! ");
+    Door_Print_Line(door,
+                    "  `%You are an unlucky warrior!  You got `@KILLED `%during your visit`0! ");
     Door_Print_Line(door, "  `%Perhaps your luck will be better tomorrow, `$" + name + "`%.");
     door.Door_Delay(3000);
     if (session.random.Draw(4) + 1 == 3)
@@ -367,7 +395,8 @@ void Short_Exit(Session& session) {
   if (session.Fled_In_Fear) {
     Door_Print_Line(door, "  `!Come back some day when you are not scared of `#Alec.");
     Door_Print_Line(door, "  `!Don't forget to change the underwear that you just soiled.");
-    Door_Print_Line(door, "  `$=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-");
+    Door_Print_Line(door,
+                    "  `$=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-");
     Door_Blank_Lines(door, 1);
   }
   if (!session.Killed_In_Lair) {

@@ -6,10 +6,10 @@
 namespace murk {
 
 enum class Leaving {
-  Asleep_In_Inn = 1,   // goes to sleep in the Lair's inn
-  Ordinary = 2,        // leaves for town
-  Died = 3,            // died in the Lair
-  After_Rescue = 4,    // leaves after the death rescue
+  Asleep_In_Inn = 1,  // goes to sleep in the Lair's inn
+  Ordinary = 2,       // leaves for town
+  Died = 3,           // died in the Lair
+  After_Rescue = 4,   // leaves after the death rescue
 };
 
 [[noreturn]] void Lair_Menu(Session& session);

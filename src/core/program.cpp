@@ -142,7 +142,8 @@ void Module_Visit(Session& session, const Kit_Switches& switches) {
   session.door.Set_Author(std::string(Author_Name).substr(0, 30));
   session.door.Set_User_Name(session.lord.Name());
   if (session.door.Is_Local()) session.door.Set_Inactivity_Minutes(15);
-  if (switches.inactivity_minutes) session.door.Set_Inactivity_Minutes(*switches.inactivity_minutes);
+  if (switches.inactivity_minutes)
+    session.door.Set_Inactivity_Minutes(*switches.inactivity_minutes);
   Igm_Main(session);
 }
 
@@ -215,7 +216,8 @@ int Module_Mode(const std::vector<std::string>& arguments, Paths paths, Signal_W
                 const Settings& settings, Random& random, const Clock& clock) {
   Kit_Switches switches = Parse_Kit_Switches(arguments);
   if (switches.help) {
-    for (const std::string& line : Kit_Switch_Help()) std::cout << line << "\n";
+    for (const std::string& line : Kit_Switch_Help())
+      std::cout << line << "\n";
     return 0;
   }
   if (!switches.game_dir || !switches.node)
@@ -262,7 +264,8 @@ int Program_Main(int argc, char** argv) {
   std::vector<std::string> warnings;
   const Settings settings =
       Settings::Read([](const char* name) { return std::getenv(name); }, warnings);
-  for (const std::string& warning : warnings) std::cerr << "murkhol3: " << warning << "\n";
+  for (const std::string& warning : warnings)
+    std::cerr << "murkhol3: " << warning << "\n";
 
   Signal_Watch signals;
   System_Clock system_clock;

@@ -49,7 +49,8 @@ void Wake_Up_Path(Session& session) {
   session.Inside_Lair = false;
   if (session.Repeat_Visit) {
     Door_Blank_Lines(door, 1);
-    Door_Print_Line(door, "  `!You walk out of the `0Inn's `!front door, and hear `$Alec `!calling ");
+    Door_Print_Line(door,
+                    "  `!You walk out of the `0Inn's `!front door, and hear `$Alec `!calling ");
     Door_Print_Line(door, "  `!you, so you go chat with him for awhile.  Then you start ");
     Door_Print_Line(door, "  `!wandering around the `#Lair, `!looking for some adventure.");
     Door_Blank_Lines(door, 1);
@@ -73,7 +74,8 @@ void Wake_Up_Path(Session& session) {
       Door_Print_Line(door, "`$Yes");
       Door_Blank_Lines(door, 1);
       session.player.Visits_Today() = 0;
-      Door_Print_Line(door, "  `0Your `%Visits Today `0stat has been reset to `%Zero.  `0This `%\"wakeup\" ");
+      Door_Print_Line(
+          door, "  `0Your `%Visits Today `0stat has been reset to `%Zero.  `0This `%\"wakeup\" ");
       Door_Print_Line(door, "  `0trip will not count against your `%Visits per Day `0limit.");
       Door_Blank_Lines(door, 1);
       Door_More(door);
@@ -100,7 +102,8 @@ void Wake_Up_Path(Session& session) {
   Door_Title(door, "  `0Looking for `!Alec `%... `# ");
   if (session.Repeat_Visit) {
     Door_Print_Line(door, "  `!Having just left the `#Lair's `0Inn, `!you find yourself somehow");
-    Door_Print_Line(door, "  `!transported back to the `0Forest.  `!You figure that is `0Alec's `!way ");
+    Door_Print_Line(door,
+                    "  `!transported back to the `0Forest.  `!You figure that is `0Alec's `!way ");
     Door_Print_Line(door, "  `!of enforcing the `0McCour Clan's `%Visits/Day rule.");
     Door_Print_Line(door, "  `$================================================================= ");
     Door_Blank_Lines(door, 1);
@@ -121,8 +124,8 @@ void Wake_Up_Path(Session& session) {
     Door_Print_Line(door, "    `@NOTICE:  `$This is visit #`!" + std::to_string(visit) +
                               " `$to `0The Lair `$today.");
   Door_Blank_Lines(door, 1);
-  Door_Print_Line(door, "      `$This IGM limits usage to `0" + limit +
-                            " `!Visit(s) `$per Day, `!Maximum.");
+  Door_Print_Line(
+      door, "      `$This IGM limits usage to `0" + limit + " `!Visit(s) `$per Day, `!Maximum.");
   Door_Print_Line(door, "  `0============================================================ ");
   Door_Blank_Lines(door, 1);
   Door_Print_Line(door, "    `!Running IGM Exit process now `%...");
@@ -131,7 +134,9 @@ void Wake_Up_Path(Session& session) {
   Leave_Lair(session, Leaving::Ordinary);
 }
 
-std::string Two_Digits(int n) { return n <= 9 ? "0" + std::to_string(n) : std::to_string(n); }
+std::string Two_Digits(int n) {
+  return n <= 9 ? "0" + std::to_string(n) : std::to_string(n);
+}
 
 }  // namespace
 
@@ -176,7 +181,8 @@ void Igm_Main(Session& session) {
   if (session.player.Visits_Today() > session.config.Visits_Per_Day) Visits_Refusal(session);
 
   session.Set_Class_Word();
-  for (std::string& code : session.Vault_Codes) code = Two_Digits(session.random.Draw(99));
+  for (std::string& code : session.Vault_Codes)
+    code = Two_Digits(session.random.Draw(99));
   if (session.lord.Level() > 12) session.lord.Level() = 12;
   session.Fled_In_Fear = false;
 
@@ -208,9 +214,9 @@ void Scan_Out_Files(Session& session) {
 }
 
 void Clean_Lock_Files(Session& session) {
-  for (const char* name : {"MURKPLAY.DAX", "MURKBACK.DAX", "MURKTIME.DAX", "MURKTALK.TXX",
-                           "MK-TRIM.TXX", "MURKHOL3.ANX", "MK-USAGE.TXX", "LAIRTEMP.$$X",
-                           "MURKHOL3.DAX", "MURKEDIT.CFX"})
+  for (const char* name :
+       {"MURKPLAY.DAX", "MURKBACK.DAX", "MURKTIME.DAX", "MURKTALK.TXX", "MK-TRIM.TXX",
+        "MURKHOL3.ANX", "MK-USAGE.TXX", "LAIRTEMP.$$X", "MURKHOL3.DAX", "MURKEDIT.CFX"})
     Unlock_File(session.paths.Module(name));
   // A rebuild in progress on another node holds the temporary database's lock.
   if (std::optional<File_Lock> rebuild = Try_Lock_File(session.paths.Temp_Db()))
@@ -224,7 +230,8 @@ void Show_Credits(Session& session) {
   Door_Print_Line(door, std::string("    `@LORD IGM`%: `0") + Program_Name + "`%" + Version_Text);
   Door_Print_Line(door, "    `!Compile Date:  `$October 03, 2007.");
   Door_Blank_Lines(door, 1);
-  Door_Print_Line(door, "  `$=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-");
+  Door_Print_Line(door,
+                  "  `$=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-");
   Door_Print_Line(door, "  `!Written by `0The Murkhollow Team`!; questions and ideas reach us");
   Door_Print_Line(door, "  `!through the sysop of this BBS.");
   Door_Blank_Lines(door, 1);
@@ -267,13 +274,16 @@ void Enter_Lair(Session& session) {
     door.Door_Delay(2000);
     if (session.random.Draw(4) == 2) {
       Door_Blank_Lines(door, 1);
-      Door_Print_Line(door, horse ? "  `0Riding along, you find an amulet lying on the forest path."
-                                  : "  `0As you walk, you find an amulet lying on the forest path.");
+      Door_Print_Line(door, horse
+                                ? "  `0Riding along, you find an amulet lying on the forest path."
+                                : "  `0As you walk, you find an amulet lying on the forest path.");
       Door_Blank_Lines(door, 1);
       Door_Print_Line(door, "    `!As you pick it up, the `0Green Amulet `!flashes and vanishes.");
       Door_Blank_Lines(door, 1);
-      Door_Print_Line(door, "    `!An eerie voice says, `#\"You are granted a pass from having to ");
-      Door_Print_Line(door, "    `#gain `0Alec's `#permission to enter the `@Lair, `!" + name + "`%,");
+      Door_Print_Line(door,
+                      "    `!An eerie voice says, `#\"You are granted a pass from having to ");
+      Door_Print_Line(door,
+                      "    `#gain `0Alec's `#permission to enter the `@Lair, `!" + name + "`%,");
       Door_Print_Line(door, "    `#during this visit.\" ");
       Door_Blank_Lines(door, 1);
       Door_More(door);
@@ -318,11 +328,14 @@ void Enter_Lair(Session& session) {
     Door_Blank_Lines(door, 1);
     Door_Print_Line(door, "  `!\"I am `$" + name + "`!, a great `0" + session.Class_Word +
                               "`!, on a quest for riches, honour and");
-    Door_Print_Line(door, std::string("  `!") + (session.Is_Female ? "handsome studs" : "sexy wenches") +
+    Door_Print_Line(door, std::string("  `!") +
+                              (session.Is_Female ? "handsome studs" : "sexy wenches") +
                               ",\" you answer proudly.");
     Door_Blank_Lines(door, 1);
-    Door_Print_Line(door, "  `!The stranger laughs.  `0\"Then you have come to the right man.  I am");
-    Door_Print_Line(door, "  `#Alec McCour`0, a thief of the `#McCour clan`0.  Follow me to our `@Lair`0,");
+    Door_Print_Line(door,
+                    "  `!The stranger laughs.  `0\"Then you have come to the right man.  I am");
+    Door_Print_Line(
+        door, "  `#Alec McCour`0, a thief of the `#McCour clan`0.  Follow me to our `@Lair`0,");
     Door_Print_Line(door, "  `0and you shall see riches you never dreamed of.\"");
     Door_Blank_Lines(door, 1);
     Door_Print_Line(door, "  `!To view the `0IGM Notices, `!use the `#Lair Menu `!command.  ");

@@ -110,8 +110,8 @@ void Repair_Negative(Session& session) {
   Terminal& door = session.door;
   Door_Blank_Lines(door, 1);
   Door_Print_Line(door, "  `0Finished repairing any negative `@LORD `0Stats that you had");
-  Door_Print_Line(door, "  `0today.  Fixed `$" + std::to_string(pass.Count()) +
-                            " `!invalid Stats.");
+  Door_Print_Line(door,
+                  "  `0today.  Fixed `$" + std::to_string(pass.Count()) + " `!invalid Stats.");
   Door_Blank_Lines(door, 1);
   Door_Print_Line(door, "  `0Returning to normal IGM operations in `$3 `0seconds.");
   Door_Blank_Lines(door, 1);
@@ -152,8 +152,7 @@ void Repair_Over_Range(Session& session) {
   auto cap = [&](Field_Ref<std::int16_t> field, const char* what) {
     if (field <= 32000) return;
     field = 32000;
-    pass.Notice(std::string("  `@NOTICE:  `!RESET Over-Range `0") + what +
-                " `!down to `$32,000.");
+    pass.Notice(std::string("  `@NOTICE:  `!RESET Over-Range `0") + what + " `!down to `$32,000.");
   };
   cap(lord.Hit_Points(), "Hit-Points");
   cap(lord.Hit_Max(), "Max Hit-Points");
@@ -179,11 +178,10 @@ void Repair_Over_Range(Session& session) {
   Terminal& door = session.door;
   Door_Blank_Lines(door, 1);
   Door_Print_Line(door, "  `0Finished limited repair of any Over-Range `@LORD `0Stats that you ");
-  Door_Print_Line(door, "  `0had today.  Fixed `$" + std::to_string(pass.Count()) +
-                            " `!invalid Stats.");
-  Door_Blank_Lines(door, 1);
   Door_Print_Line(door,
-                  "  `%This IGM only repairs these LORD stats if they have invalid values: ");
+                  "  `0had today.  Fixed `$" + std::to_string(pass.Count()) + " `!invalid Stats.");
+  Door_Blank_Lines(door, 1);
+  Door_Print_Line(door, "  `%This IGM only repairs these LORD stats if they have invalid values: ");
   Door_Print_Line(door, "    `!Experience, Gold stats, Skill Points stats, Armour Number, ");
   Door_Print_Line(door, "    `!Weapon Number, HitPoints, Max HitPoints, Forest Fights, Player ");
   Door_Print_Line(door, "    `!Fights, Defense Points, Strength Points, Charm Points, Gems, ");

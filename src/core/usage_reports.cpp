@@ -13,7 +13,9 @@
 namespace murk {
 namespace {
 
-std::string number(int value) { return std::to_string(value); }
+std::string number(int value) {
+  return std::to_string(value);
+}
 
 // The file's lines of the three reports.
 std::vector<std::string> usage_file_lines(const std::vector<Player_Record>& records,
@@ -26,7 +28,8 @@ std::vector<std::string> usage_file_lines(const std::vector<Player_Record>& reco
       "============================================================================ ",
   };
   for (const Player_Record& r : records)
-    lines.push_back(Left_Justify(r.Lord_Name(), 22) + Left_Justify(Format_Commas(r.Max_Hp_Today()), 8) +
+    lines.push_back(Left_Justify(r.Lord_Name(), 22) +
+                    Left_Justify(Format_Commas(r.Max_Hp_Today()), 8) +
                     Left_Justify(Format_Commas(r.Strength_Today()), 8) +
                     Left_Justify(Format_Commas(r.Defense_Today()), 8) +
                     Left_Justify(Format_Commas(r.Charm_Today()), 9) +
@@ -39,25 +42,25 @@ std::vector<std::string> usage_file_lines(const std::vector<Player_Record>& reco
                 "LORD Name              Fights   Today    Found         Adopted   Made    ",
                 "======================================================================== "});
   for (const Player_Record& r : records)
-    lines.push_back(Left_Justify(r.Lord_Name(), 23) + Left_Justify(number(r.Forest_Fights_Today()), 9) +
-                    Left_Justify(number(r.Visits_Today()), 9) +
-                    Left_Justify(Format_Commas(r.Gold_Today()), 14) +
-                    Left_Justify(number(r.Kids_Today()), 10) +
-                    Left_Justify(number(r.Wishes_Today()), 6));
-  lines.insert(lines.end(),
-               {" ", "          Murkhollow IGM:  Warriors Usage Report #3: ",
-                "================================================================ ",
-                "                       Player   Asleep   Forest          Human   ",
-                "LORD Name              Number   in Inn   Fights   Lays   Fights  ",
-                "================================================================ "});
+    lines.push_back(
+        Left_Justify(r.Lord_Name(), 23) + Left_Justify(number(r.Forest_Fights_Today()), 9) +
+        Left_Justify(number(r.Visits_Today()), 9) +
+        Left_Justify(Format_Commas(r.Gold_Today()), 14) + Left_Justify(number(r.Kids_Today()), 10) +
+        Left_Justify(number(r.Wishes_Today()), 6));
+  lines.insert(lines.end(), {" ", "          Murkhollow IGM:  Warriors Usage Report #3: ",
+                             "================================================================ ",
+                             "                       Player   Asleep   Forest          Human   ",
+                             "LORD Name              Number   in Inn   Fights   Lays   Fights  ",
+                             "================================================================ "});
   for (const Player_Record& r : records)
     lines.push_back(Left_Justify(r.Lord_Name(), 23) + Left_Justify(number(r.Player_Num()), 9) +
                     (r.Asleep_In_Inn() ? "YES      " : "NO       ") +
                     Left_Justify(number(r.Forest_Fights_Today()), 9) +
                     Left_Justify(number(r.Lays_Today()), 7) +
                     Left_Justify(number(r.Player_Fights_Today()), 6));
-  lines.insert(lines.end(), {" ", "   MURKHOL3.EXE:  Completed file update at:  " + Time_Text(now) + " ",
-                             "   on " + Date_Text(now) + ".", " "});
+  lines.insert(lines.end(),
+               {" ", "   MURKHOL3.EXE:  Completed file update at:  " + Time_Text(now) + " ",
+                "   on " + Date_Text(now) + ".", " "});
   return lines;
 }
 
@@ -75,7 +78,8 @@ class Report_Pages {
     for (const Player_Record& record : records_) {
       std::string name = record.Lord_Name();
       if (name == " " && record.Player_Num() == session_.info.PlayNum) {
-        Door_Print_Line(door_, " `%ERROR:  `!The current player's name was missing from `$MURKPLAY.DAT.");
+        Door_Print_Line(door_,
+                        " `%ERROR:  `!The current player's name was missing from `$MURKPLAY.DAT.");
         name = session_.lord.Name();
       }
       row(record, name);
@@ -147,14 +151,19 @@ void Show_Usage_Reports(Session& session) {
   };
   pages.Show(
       [&](int page) {
-        Door_Print_Line(door, std::string(page == 1
-                                              ? "`!    Murkhollow`%:  `0Warriors Usage Report `$#1, `!Page `#"
-                                              : "`!    Murkhollow`%:  `0Warriors Usage Report #1, `!Page `#") +
-                                  std::to_string(page) + "`0: ");
-        Door_Print_Line(door, "`%=========================================================================== ");
-        Door_Print_Line(door, "`0                      Max     Str.    Def.    Charm             Wisdom  ");
-        Door_Print_Line(door, "`0LORD Name             HPs.    Pts.    Pts.    Pts.     Gems     Points  ");
-        Door_Print_Line(door, "`%=========================================================================== ");
+        Door_Print_Line(
+            door,
+            std::string(page == 1 ? "`!    Murkhollow`%:  `0Warriors Usage Report `$#1, `!Page `#"
+                                  : "`!    Murkhollow`%:  `0Warriors Usage Report #1, `!Page `#") +
+                std::to_string(page) + "`0: ");
+        Door_Print_Line(
+            door, "`%=========================================================================== ");
+        Door_Print_Line(
+            door, "`0                      Max     Str.    Def.    Charm             Wisdom  ");
+        Door_Print_Line(
+            door, "`0LORD Name             HPs.    Pts.    Pts.    Pts.     Gems     Points  ");
+        Door_Print_Line(
+            door, "`%=========================================================================== ");
       },
       [&](const Player_Record& r, const std::string& name) {
         pages.At(1, "`$" + name + "  ");
@@ -175,10 +184,14 @@ void Show_Usage_Reports(Session& session) {
       [&](int page) {
         Door_Print_Line(door, "`!    Murkhollow`%:  `0Warriors Usage Report `$#2, `!Page `#" +
                                   std::to_string(page) + "`0: ");
-        Door_Print_Line(door, "`#=========================================================================== ");
-        Door_Print_Line(door, "`0                      Forest   Visits   Gold           Kids      Wishes     ");
-        Door_Print_Line(door, "`0LORD Name             Fights   Today    Found          Adopted   Made       ");
-        Door_Print_Line(door, "`#=========================================================================== ");
+        Door_Print_Line(
+            door, "`#=========================================================================== ");
+        Door_Print_Line(
+            door, "`0                      Forest   Visits   Gold           Kids      Wishes     ");
+        Door_Print_Line(
+            door, "`0LORD Name             Fights   Today    Found          Adopted   Made       ");
+        Door_Print_Line(
+            door, "`#=========================================================================== ");
       },
       [&](const Player_Record& r, const std::string& name) {
         pages.At(1, "`$" + name + "  ");
@@ -197,10 +210,14 @@ void Show_Usage_Reports(Session& session) {
       [&](int page) {
         Door_Print_Line(door, "`!    Murkhollow`%:  `0Warriors Usage Report `$#3, `!Page `#" +
                                   std::to_string(page) + "`0: ");
-        Door_Print_Line(door, "`#=========================================================================== ");
-        Door_Print_Line(door, "`0                       Player   Asleep   Forest          Human    ");
-        Door_Print_Line(door, "`0LORD Name              Number   in Inn   Fights   Lays   Fights   ");
-        Door_Print_Line(door, "`#=========================================================================== ");
+        Door_Print_Line(
+            door, "`#=========================================================================== ");
+        Door_Print_Line(door,
+                        "`0                       Player   Asleep   Forest          Human    ");
+        Door_Print_Line(door,
+                        "`0LORD Name              Number   in Inn   Fights   Lays   Fights   ");
+        Door_Print_Line(
+            door, "`#=========================================================================== ");
       },
       [&](const Player_Record& r, const std::string& name) {
         pages.At(1, "`$" + name + "   ");
@@ -264,9 +281,11 @@ void Report_Command(Session& session) {
     console.Write_Line("  Ending execution of MURKHOL3 REPORT process in 2 seconds.");
   } else {
     for (const std::string& line :
-         {std::string(" "), std::string("  ERROR: Could not locate MURKPLAY.DAT IGM database file."),
-          std::string("  Please make sure you have one before using MURKHOL3 REPORT."), std::string(" "),
-          "  File searched for:  " + database, "  Reports file used:  " + usage_file, std::string(" "),
+         {std::string(" "),
+          std::string("  ERROR: Could not locate MURKPLAY.DAT IGM database file."),
+          std::string("  Please make sure you have one before using MURKHOL3 REPORT."),
+          std::string(" "), "  File searched for:  " + database,
+          "  Reports file used:  " + usage_file, std::string(" "),
           std::string("  MURKPLAY.DAT needs to be in the Murkhollow directory for "),
           std::string("  the MURKHOL3 REPORT process to work correctly."), std::string(" ")})
       console.Write_Line(line);

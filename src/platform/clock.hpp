@@ -9,8 +9,8 @@ namespace murk {
 
 struct Date_Time {
   int year = 2000;
-  int month = 1;  // 1..12
-  int day = 1;    // 1..31
+  int month = 1;    // 1..12
+  int day = 1;      // 1..31
   int weekday = 6;  // 0 = Sunday
   int hour = 0;
   int minute = 0;

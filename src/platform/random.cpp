@@ -12,12 +12,15 @@ std::uint64_t splitmix(std::uint64_t& x) {
   return z ^ (z >> 31);
 }
 
-std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+std::uint64_t rotl(std::uint64_t x, int k) {
+  return (x << k) | (x >> (64 - k));
+}
 
 }  // namespace
 
 Random::Random(std::uint64_t seed) {
-  for (auto& word : state_) word = splitmix(seed);
+  for (auto& word : state_)
+    word = splitmix(seed);
 }
 
 // xoshiro256**
@@ -39,7 +42,8 @@ int Random::Draw(int n) {
   // Rejection keeps every value equally likely.
   std::uint64_t limit = UINT64_MAX - UINT64_MAX % bound;
   std::uint64_t value;
-  do value = next();
+  do
+    value = next();
   while (value >= limit);
   return static_cast<int>(value % bound);
 }

@@ -46,7 +46,8 @@ TEST_P(Stat_Repair, Repairs_With_Notices_And_Stores_The_Record) {
   Repair_Over_Range(session);
 
   const std::string seen = door.Screen().Transcript();
-  for (const char* notice : c.notices) EXPECT_TRUE(Contains(seen, notice)) << notice;
+  for (const char* notice : c.notices)
+    EXPECT_TRUE(Contains(seen, notice)) << notice;
   c.after(session.lord);
   EXPECT_EQ(script->Paused_Ms(), c.waited_ms);
   if (c.summary) {
@@ -117,8 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "Repaired Over-Range Gold in Bank. RESET to Two Billion Coins. "},
                     "Returning to normal IGM operations in 3 seconds.",
                     1500 + 1500 + 3000 + 1500 + 1500 + 1500 + 3000},
-        Repair_Case{"nothing_wrong", [](Lord_Player&) {}, [](const Lord_Player&) {}, {},
-                    nullptr, 0}),
+        Repair_Case{
+            "nothing_wrong", [](Lord_Player&) {}, [](const Lord_Player&) {}, {}, nullptr, 0}),
     [](const testing::TestParamInfo<Repair_Case>& param) { return param.param.name; });
 
 }  // namespace

@@ -16,7 +16,8 @@ bool Contains(const std::string& text, const std::string& part) {
 
 int Count(const std::string& text, const std::string& part) {
   int count = 0;
-  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
   return count;
 }
 
@@ -31,7 +32,8 @@ Player_Record Player(int n) {
 
 std::vector<Player_Record> Sixteen_Players() {
   std::vector<Player_Record> records;
-  for (int n = 0; n < 16; ++n) records.push_back(Player(n));
+  for (int n = 0; n < 16; ++n)
+    records.push_back(Player(n));
   records[3].Strength_Today() = -5;
   records[3].Exp_Today() = 2000000000;
   records[3].Gold_Today() = 1234567;
@@ -76,10 +78,12 @@ TEST(Usage_File, Rows_Fill_Their_Columns) {
   Write_Usage_File(visit.session);
   const std::vector<std::string> lines = Split_Lines(visit.Module_File("MK-USAGE.TXT"));
   ASSERT_EQ(lines.size(), 21u + 3 * 16);
-  EXPECT_EQ(lines[5 + 3], "Hero 3                0       -5      0       0        0        2,000,000,000");
+  EXPECT_EQ(lines[5 + 3],
+            "Hero 3                0       -5      0       0        0        2,000,000,000");
   EXPECT_EQ(lines[5 + 16 + 6 + 3],
             "Hero 3                 0        1        1,234,567     0         0     ");
-  EXPECT_EQ(lines[5 + 16 + 6 + 16 + 6 + 3], "Hero 3                 3        YES      0        0      0     ");
+  EXPECT_EQ(lines[5 + 16 + 6 + 16 + 6 + 3],
+            "Hero 3                 3        YES      0        0      0     ");
 }
 
 TEST(Usage_Screen, Pages_Fifteen_Records_And_Holds_No_Lock_At_Its_Prompts) {
@@ -179,7 +183,8 @@ TEST_P(Text_Viewer, Pauses_After_23_Lines_Then_Every_21) {
   const Viewer_Case& c = GetParam();
   Visit_Fixture visit({.keys = std::string(static_cast<std::size_t>(c.pauses), ' ')});
   std::vector<std::string> lines;
-  for (int n = 1; n <= c.lines; ++n) lines.push_back("`5line " + std::to_string(n));
+  for (int n = 1; n <= c.lines; ++n)
+    lines.push_back("`5line " + std::to_string(n));
   Replace_File(visit.module_dir + "SHOW.TXT", Join_Lines(lines));
   View_Text_File(visit.session, visit.module_dir + "SHOW.TXT");
   const std::string seen = visit.Transcript();

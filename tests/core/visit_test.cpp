@@ -58,7 +58,8 @@ TEST(Visit, First_Visit_Meets_The_Stranger_Enters_And_Leaves) {
 
   const std::vector<std::string> usage = Split_Lines(visit.Module_File("MK-USAGE.TXT"));
   ASSERT_GE(usage.size(), 6u);
-  EXPECT_EQ(usage[5], "`%Sir Testalot        0       0       0       0        0        0            ");
+  EXPECT_EQ(usage[5],
+            "`%Sir Testalot        0       0       0       0        0        0            ");
 
   const std::vector<std::string> info = visit.Lord_Lines("INFO.1");
   ASSERT_EQ(info.size(), 14u);
@@ -242,7 +243,8 @@ TEST_P(New_Day, Rebuilds_Only_On_A_Later_Date) {
   Visit_Fixture visit({.date = c.today, .seed = Seed_Stranger, .keys = "L"});
   Player_Record mine = visit.Record_For(0);
   visit.Put_Module_Records({mine});
-  Replace_File(visit.module_dir + "MURKTIME.DAT", Time_File(c.stored.year, c.stored.month, c.stored.day));
+  Replace_File(visit.module_dir + "MURKTIME.DAT",
+               Time_File(c.stored.year, c.stored.month, c.stored.day));
   Run_Visit(visit);
   EXPECT_EQ(Contains(visit.Transcript(), "Running New Day Maintenance."), c.rebuilds);
   EXPECT_EQ(visit.Module_Record(0).Visits_Today(), c.rebuilds ? 1 : 2);
@@ -250,9 +252,9 @@ TEST_P(New_Day, Rebuilds_Only_On_A_Later_Date) {
 
 INSTANTIATE_TEST_SUITE_P(
     Dates, New_Day,
-    testing::Values(Date_Case{{2025, 12, 31}, {2026, 1, 1}, true},   // the year test
-                    Date_Case{{2026, 3, 10}, {2026, 3, 9}, false},   // the clock went back
-                    Date_Case{{2026, 2, 28}, {2026, 3, 1}, true},    // the month test
+    testing::Values(Date_Case{{2025, 12, 31}, {2026, 1, 1}, true},  // the year test
+                    Date_Case{{2026, 3, 10}, {2026, 3, 9}, false},  // the clock went back
+                    Date_Case{{2026, 2, 28}, {2026, 3, 1}, true},   // the month test
                     Date_Case{{2026, 3, 10}, {2026, 3, 10}, false}));
 
 TEST(Record_Lookup, Reports_A_Changed_Name_Number_And_Spouse) {

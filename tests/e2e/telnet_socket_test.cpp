@@ -26,8 +26,8 @@ TEST(Telnet_Socket, Negotiation_Ignored_Ff_Doubled_And_Hang_Up_Ends_Through_The_
 
   // The client's answers and a window size whose bytes spell R (run away) if taken as keys.
   using namespace telnet;
-  ASSERT_TRUE(door.Send_Raw(std::string{Iac, Do, Echo, Iac, Do, Sga, Iac, Will, Naws, Iac, Sb, Naws,
-                                        '\0', 'R', '\0', 25, Iac, Se, Iac, Will, Ttype}));
+  ASSERT_TRUE(door.Send_Raw(std::string{Iac,  Do,   Echo, Iac,  Do, Sga, Iac, Will, Naws, Iac,  Sb,
+                                        Naws, '\0', 'R',  '\0', 25, Iac, Se,  Iac,  Will, Ttype}));
   door.Read_For(std::chrono::milliseconds(200));
   EXPECT_FALSE(door.Screen().Contains("Fear Overwhelms Your Soul!"));
   door.Type("A");

@@ -42,11 +42,11 @@ void E2e_Game::Run(E2e_Driver& driver, const std::string& command, int player, c
     Replace_File(path, text);
   }
   std::vector<std::string> argv = standin::Command_Argv(command, node);
-  driver.Start(Launch{argv.at(0),
-                      {argv.begin() + 1, argv.end()},
-                      {{"MURK_DELAY_SCALE", "0"}, {"MURK_SEED", seed}, {"MURK_DATE", date},
-                       {"LC_ALL", "C"}},
-                      {}});
+  driver.Start(
+      Launch{argv.at(0),
+             {argv.begin() + 1, argv.end()},
+             {{"MURK_DELAY_SCALE", "0"}, {"MURK_SEED", seed}, {"MURK_DATE", date}, {"LC_ALL", "C"}},
+             {}});
 }
 
 std::string E2e_Game::Entry_Command() const {
@@ -54,7 +54,9 @@ std::string E2e_Game::Entry_Command() const {
   return entry ? entry->command : std::string();
 }
 
-Lord_Player E2e_Game::Lord(int player) const { return standin::Read_Player(lord_dir, player); }
+Lord_Player E2e_Game::Lord(int player) const {
+  return standin::Read_Player(lord_dir, player);
+}
 
 std::vector<Player_Record> E2e_Game::Records() const {
   return standin::Read_Module_Records(module_dir + "MURKPLAY.DAT");
@@ -78,7 +80,8 @@ int Answer_More_Until(E2e_Driver& driver, std::initializer_list<std::string_view
     driver.Read_For(std::chrono::milliseconds(20));
   }
   std::string wanted;
-  for (std::string_view text : texts) wanted += " \"" + std::string(text) + "\"";
+  for (std::string_view text : texts)
+    wanted += " \"" + std::string(text) + "\"";
   ADD_FAILURE() << "never saw" << wanted << "; the screen:\n" << driver.Screen().Dump();
   return -1;
 }

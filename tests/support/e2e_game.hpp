@@ -19,7 +19,8 @@
 namespace murk::test {
 
 struct E2e_Game_Setup {
-  std::string players = "[player]\nName = Tess\nReal_Name = Tess Tester\nGold = 5000\nCharm = 100\n";
+  std::string players =
+      "[player]\nName = Tess\nReal_Name = Tess Tester\nGold = 5000\nCharm = 100\n";
   // Directory names under the temporary root; capitals on purpose, the module must keep them.
   std::string lord_dir_name = "Lord";
   std::string module_dir_name = "MurkLair";
