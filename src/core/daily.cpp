@@ -271,6 +271,7 @@ void Check_New_Day(Session& session) {
 
 void Find_Player_Record(Session& session) {
   Terminal& door = session.door;
+  Set_Aside_Partial_Record(session);
   Check_New_Day(session);
   if (session.Verbose_Mode) {
     Door_Blank_Lines(door, 1);
@@ -285,6 +286,7 @@ void Find_Player_Record(Session& session) {
     // Save_Player_Record, which finds the right place again if another node moved it meanwhile.
     const std::vector<Player_Record> records = Read_All_Records(session.paths.Player_Db());
     std::optional<int> chosen;
+    std::optional<int> contained;
     for (std::size_t i = 0; i < records.size(); ++i) {
       const Player_Record& record = records[i];
       if (record.Spouse_Num() == session.info.PlayNum && record.Asleep_In_Inn()) {
@@ -294,10 +296,17 @@ void Find_Player_Record(Session& session) {
         Door_Blank_Lines(door, 1);
       }
       const std::string name = record.Real_Name();
-      if (!chosen && ((!name.empty() && lord_real_name.find(name) != std::string::npos) ||
-                      name == lord_real_name || Upper_Copy(name) == Upper_Copy(lord_real_name)))
+      if (!chosen && (name == lord_real_name || Upper_Copy(name) == Upper_Copy(lord_real_name)))
         chosen = static_cast<int>(i);
+      // A record under a shorter form of the player's name ("John" for "John Smith") is theirs
+      // only when it is also their LORD account's: "John Smith" is inside "John Smithson" too,
+      // and that player's record must not be taken over.
+      if (!contained && !name.empty() && !record.Is_Deleted() &&
+          record.Player_Num() == session.info.PlayNum &&
+          lord_real_name.find(name) != std::string::npos)
+        contained = static_cast<int>(i);
     }
+    if (!chosen) chosen = contained;
     if (chosen) {
       session.player = records[static_cast<std::size_t>(*chosen)];
       session.player_index = *chosen;

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
@@ -266,6 +267,23 @@ TEST(Socket_Transport, Raw_Socket_Passes_Bytes_Unchanged) {
   while (got.size() < 3 && transport->Receive(got, 5000) == Wait_Result::Input) {
   }
   EXPECT_EQ(got, command(T::Do, T::Echo));
+}
+
+TEST(Socket_Transport, Sends_Each_Flush_At_Once_And_Gives_The_Socket_Back_As_It_Was) {
+  auto [door_end, caller] = tcp_connection();
+  auto nodelay = [&, fd = door_end.fd] {
+    int value = -1;
+    socklen_t size = sizeof value;
+    ::getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &value, &size);
+    return value;
+  };
+  ASSERT_EQ(nodelay(), 0);
+  {
+    auto transport = Make_Socket_Transport(door_end.fd, true, nullptr);
+    EXPECT_NE(nodelay(), 0);
+  }
+  EXPECT_EQ(nodelay(), 0);
+  EXPECT_TRUE(is_blocking(door_end.fd));
 }
 
 TEST(Is_Open_Socket, Tells_Sockets_From_Other_Descriptors) {
