@@ -1,6 +1,9 @@
 #include "core/player_database.hpp"
 
 #include <cerrno>
+#include <iostream>
+#include <optional>
+#include <string_view>
 
 #include "common/lock_file.hpp"
 #include "common/player_db.hpp"
@@ -63,7 +66,17 @@ void Save_Player_Record(Session& session) {
                                       " records), so your record could not be saved.");
     return;
   }
+  if (stored.where == Store_Result::Where::Appended && session.player_stored) {
+    // The record was written earlier in this visit and is gone now: another node's daily rebuild
+    // dropped it while the visit went on past midnight (or the sysop deleted it). Yesterday's
+    // counts do not carry into the new day; the record starts it as the rebuild leaves a record,
+    // with this visit as the day's first.
+    session.player.Clear_Daily_Fields();
+    session.player.Visits_Today() = 1;
+    stored = Store_Player_Record(path, stored.index, session.player);
+  }
   session.player_index = stored.index;
+  session.player_stored = true;
 }
 
 void Restore_Database(Session& session) {
@@ -105,6 +118,36 @@ void Restore_Database(Session& session) {
   Door_Blank_Lines(door, 1);
   Door_Print_Line(door, "  `%Resuming normal IGM execution process after pause.");
   Door_More(door);
+}
+
+void Set_Aside_Partial_Record(Session& session) {
+  const std::string database = session.paths.Player_Db();
+  const std::string aside = session.paths.Module("MURKPLAY.BAD");
+  std::size_t partial = 0;
+  std::size_t whole_records = 0;
+  {
+    File_Lock lock = Lock_File(database);
+    std::optional<std::string> content = Read_File_If_Present(database);
+    if (!content) return;
+    partial = content->size() % Player_Record::Record_Size;
+    if (partial == 0) return;
+    whole_records = content->size() / Player_Record::Record_Size;
+    // Kept aside first: a crash between the two steps leaves the bytes twice, never nowhere.
+    Append_File(aside, std::string_view(*content).substr(content->size() - partial));
+    Replace_File(database, std::string_view(*content).substr(0, content->size() - partial));
+  }
+  const std::string what = "ended in a partial record (" + std::to_string(partial) + " of " +
+                           std::to_string(Player_Record::Record_Size) + " bytes)";
+  std::cerr << "murkhol3: " << Resolve_Path(database) << " " << what << "; the bytes were moved to "
+            << Resolve_Path(aside) << " and the database keeps its " << whole_records
+            << " whole records" << std::endl;
+  Terminal& door = session.door;
+  Door_Blank_Lines(door, 1);
+  Door_Print_Line(door, "  `@NOTICE:  `0MURKPLAY.DAT `!" + what + ".");
+  Door_Print_Line(door,
+                  "  `!Those bytes were moved to `0MURKPLAY.BAD`!; the database keeps its `$" +
+                      std::to_string(whole_records) + " `!whole records.");
+  Door_Blank_Lines(door, 1);
 }
 
 void Backup_Database(Session& session) {

@@ -71,6 +71,7 @@ struct Session {
   // The module's record of the player and where it stands in MURKPLAY.DAT.
   Player_Record player;
   int player_index = 0;
+  bool player_stored = false;  // the record has been written to MURKPLAY.DAT in this visit
 
   // Configuration and the flags derived from it.
   Igm_Config config;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/player_database.hpp"
 #include "platform/files.hpp"
 #include "support/visit_run.hpp"
 #include "text/numbers.hpp"
@@ -274,6 +275,50 @@ TEST(Record_Lookup, Reports_A_Changed_Name_Number_And_Spouse) {
   EXPECT_EQ(record.Player_Num(), 0);
   EXPECT_EQ(record.Spouse_Num(), -1);
   EXPECT_EQ(record.Visits_Today(), 2);
+}
+
+}  // namespace
+}  // namespace murk::test
+
+namespace murk::test {
+namespace {
+
+TEST(Record_Lookup, A_Name_Inside_Another_Players_Name_Is_Not_Taken_Over) {
+  // "Tess Tester" is inside "Tess Testerson": that player's record is not this player's.
+  Visit_Fixture visit({.players = "[player]\nName = Tessa\nReal_Name = Tess Testerson\n"
+                                  "[player]\nName = Tess\nReal_Name = Tess Tester\n",
+                       .seed = Seed_Stranger,
+                       .keys = "L"});
+  Player_Record other = Named("Tess Tester", "Tess", 1);
+  other.Visits_Today() = 2;
+  visit.Put_Module_Records({other});
+  Replace_File(visit.module_dir + "MURKTIME.DAT", Time_File(2026, 3, 10));
+  Run_Visit(visit);
+  const std::vector<Player_Record> records = visit.Module_Records();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].Real_Name(), "Tess Tester");
+  EXPECT_EQ(records[0].Visits_Today(), 2);
+  EXPECT_EQ(records[1].Real_Name(), "Tess Testerson");
+  EXPECT_EQ(records[1].Visits_Today(), 1);
+}
+
+TEST(Record_Save, A_Record_Another_Nodes_Rebuild_Dropped_Starts_The_New_Day_Afresh) {
+  Visit_Fixture visit;
+  visit.Enter_Lair();
+  Save_Player_Record(visit.session);  // the visit's record is in the database
+  visit.session.player.Visits_Today() = 3;
+  visit.session.player.Wishes_Today() = 2;
+  visit.session.player.set_Garden_Used(true);
+  // Midnight: another node's rebuild keeps only its own player.
+  visit.Put_Module_Records({Named("Bob Other", "Bob the Brave", 1)});
+  Save_Player_Record(visit.session);
+  const std::vector<Player_Record> records = visit.Module_Records();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[1].Real_Name(), "Tess Tester");
+  EXPECT_EQ(records[1].Visits_Today(), 1);
+  EXPECT_EQ(records[1].Wishes_Today(), 0);
+  EXPECT_FALSE(records[1].Garden_Used());
+  EXPECT_EQ(visit.session.player.Visits_Today(), 1);
 }
 
 }  // namespace

@@ -13,11 +13,11 @@
 // What a record must hold afterwards follows from two promises. The rebuild keeps only the
 // rebuilding player's record (and sleepers'; nobody sleeps here), with its daily fields cleared;
 // every other player starts the new day without a record. A visit whose record the rebuild
-// dropped while the visit went on writes it again, whole, at its next save (Save_Player_Record
-// finds it missing and appends it), so that player goes into day two with day one's counts. So a
-// player's record holds either the day-two visits alone, or all visits with day one's counts
-// carried on, and the second is possible only for a player whose last day-one visit was still
-// running when the rebuild began.
+// dropped while the visit went on writes it again at its next save (Save_Player_Record finds it
+// missing and appends it), with the daily counts started afresh and that visit as the day's
+// first. So a player's record holds either the day-two visits alone, or those and the visit that
+// went on across the rebuild, and the second is possible only for a player whose last day-one
+// visit was still running when the rebuild began.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -284,10 +284,12 @@ class Soak_Test : public ::testing::Test {
   std::vector<std::vector<Visit_Plan>> plans;  // by node - 1
   std::vector<Node_Run> runs;                  // by node - 1
   std::vector<soak::Prediction> predictions;   // by node - 1, for the case that happened
-  std::vector<bool> carried;                   // by node - 1: day one's counts went on
+  std::vector<bool> carried;                   // by node - 1: the day's counts restarted
   std::vector<Lord_Player> lord_before;
   std::string news_before;
 
+  // Every visit of the node saw and left what the prediction says (nothing reported).
+  bool Agrees(int node, const soak::Prediction& prediction) const;
   void Check_Visits();
   void Check_Records();
   void Check_Lord_Players();
@@ -295,6 +297,21 @@ class Soak_Test : public ::testing::Test {
   void Check_Gossip();
   void Check_Usage_File();
 };
+
+bool Soak_Test::Agrees(int node, const soak::Prediction& prediction) const {
+  for (int visit = 1; visit <= size.visits; ++visit) {
+    const Visit_Seen& seen = runs[node - 1].visits[visit - 1];
+    const soak::Predicted_Visit& want = prediction.visits[visit - 1];
+    if (seen.refused != want.refused || !(seen.wells == want.wells)) return false;
+    const Lord_Player lord = Expected_Lord(lord_before[Account_Of(node)], want.after);
+    if (!Same_Bytes<Lord_Player::Record_Size>(seen.lord_after.Bytes(), lord.Bytes())) return false;
+    if (!seen.record_after) continue;
+    const Player_Record expected = Expected_Record(node, want.after);
+    if (!Same_Bytes<Player_Record::Record_Size>(seen.record_after->Bytes(), expected.Bytes()))
+      return false;
+  }
+  return true;
+}
 
 void Soak_Test::Check_Visits() {
   // Exactly one visit rebuilt the database: a day-two visit that began before any other day-two
@@ -318,8 +335,12 @@ void Soak_Test::Check_Visits() {
       EXPECT_GT(runs[node - 1].visits[visit - 1].ended, rebuild_started)
           << "node " << node << ", visit " << visit << " ended before the rebuild began";
 
-  // Which of the two outcomes each player had, told by the record's visit count; the carried one
-  // only for a player whose last day-one visit went on past the start of the rebuild.
+  // Which outcome each player had. A player's record lives through day one and is dropped by the
+  // rebuild; then either the next visit starts a new one (fresh), or a visit that went on across
+  // the rebuild wrote it back at a save after it, from which point the day's counts start afresh
+  // (restarted). The restart point is wherever that visit's first save after the rebuild fell,
+  // so every point is a candidate; the one that agrees with everything seen is the outcome, and
+  // a restart only for a visit that went on past the start of the rebuild.
   const std::vector<Player_Record> records = game.Records();
   predictions.resize(static_cast<std::size_t>(size.nodes));
   carried.resize(static_cast<std::size_t>(size.nodes));
@@ -327,7 +348,12 @@ void Soak_Test::Check_Visits() {
     SCOPED_TRACE("node " + std::to_string(node));
     const soak::Prediction fresh =
         soak::Predict(Start_Of(node), plans[node - 1], size.Day_One_Visits() + 1);
-    const soak::Prediction kept = soak::Predict(Start_Of(node), plans[node - 1], std::nullopt);
+    std::vector<soak::Prediction> restarts;
+    const std::size_t straddling_actions =
+        plans[node - 1][size.Day_One_Visits() - 1].actions.size();
+    for (std::size_t before = 0; before <= straddling_actions; ++before)
+      restarts.push_back(soak::Predict(Start_Of(node), plans[node - 1], std::nullopt,
+                                       soak::Restart{size.Day_One_Visits(), before}));
     auto record = std::find_if(records.begin(), records.end(), [&](const Player_Record& r) {
       return r.Real_Name() == Real_Name_Of(node);
     });
@@ -336,22 +362,20 @@ void Soak_Test::Check_Visits() {
       predictions[node - 1] = fresh;
       continue;
     }
-    const bool carried_on = record->Visits_Today() == kept.end.visits_today;
-    EXPECT_TRUE(carried_on || record->Visits_Today() == fresh.end.visits_today)
-        << "Visits_Today " << int{record->Visits_Today()} << ": neither " << fresh.end.visits_today
-        << " (a new record on day two) nor " << kept.end.visits_today
-        << " (day one's record carried on)";
+    auto agreeing = std::find_if(restarts.begin(), restarts.end(),
+                                 [&](const soak::Prediction& p) { return Agrees(node, p); });
+    const bool restarted = !Agrees(node, fresh) && agreeing != restarts.end();
     const Visit_Seen& last_day_one = runs[node - 1].visits[size.Day_One_Visits() - 1];
-    if (carried_on) {
+    if (restarted) {
       EXPECT_GT(last_day_one.ended, rebuild_started)
-          << "day one's record carried on though its last visit ended before the rebuild";
+          << "the day's counts restarted in a visit that ended before the rebuild";
     }
     // A lingering caller's visit saved after the rebuild: its record must have come back.
     if (Lingers(node)) {
-      EXPECT_TRUE(carried_on) << "the record of a visit that went on across the rebuild is lost";
+      EXPECT_TRUE(restarted) << "the record of a visit that went on across the rebuild is lost";
     }
-    carried[node - 1] = carried_on;
-    predictions[node - 1] = carried_on ? kept : fresh;
+    carried[node - 1] = restarted;
+    predictions[node - 1] = restarted ? *agreeing : fresh;
 
     // Every visit went as the player's counts say it must: turned away or not, and at each wish
     // the well open or closed, with the count it showed and the amount it granted; and once it
@@ -370,7 +394,7 @@ void Soak_Test::Check_Visits() {
           << Describe(seen.lord_after.Bytes(), Lord_Player::Fields) << "expected\n"
           << Describe(lord.Bytes(), Lord_Player::Fields);
       if (!seen.record_after) {
-        EXPECT_TRUE(visit == size.Day_One_Visits() && !carried_on)
+        EXPECT_TRUE(visit == size.Day_One_Visits() && !carried[node - 1])
             << "the module record was missing after the visit";
         continue;
       }
@@ -654,8 +678,8 @@ TEST_F(Soak_Test, Many_Nodes_Across_The_Daily_Rebuild_Lose_And_Cross_Nothing) {
   ASSERT_EQ(predictions.size(), static_cast<std::size_t>(size.nodes));
   const auto carried_count = std::count(carried.begin(), carried.end(), true);
   std::cout << "[ soak     ] " << carried_count
-            << " players were inside their last day-one visit at the rebuild and carried day "
-               "one's record on\n";
+            << " players were inside their last day-one visit at the rebuild and started "
+               "the new day's counts in it\n";
   RecordProperty("carried_over_rebuild", static_cast<int>(carried_count));
   Check_Records();
   Check_Lord_Players();

@@ -165,7 +165,7 @@ Visit_Seen Play_Visit(Caller_Line& line, const Visit_Plan& plan, const Visit_Hoo
 }
 
 Prediction Predict(const Player_Start& start, const std::vector<Visit_Plan>& plans,
-                   std::optional<int> fresh_from) {
+                   std::optional<int> fresh_from, std::optional<Restart> restarted) {
   Prediction prediction;
   Counts c;
   c.gold = start.gold;
@@ -182,7 +182,19 @@ Prediction Predict(const Player_Start& start, const std::vector<Visit_Plan>& pla
     }
     Predicted_Visit& visit = prediction.visits.emplace_back();
     visit.refused = ++c.visits_today > Visits_Per_Day;
-    for (const Action& action : visit.refused ? std::vector<Action>{} : plan.actions) {
+    const std::vector<Action> actions = visit.refused ? std::vector<Action>{} : plan.actions;
+    // The first save after the rebuild starts the day's counts afresh, with this visit as the
+    // day's first.
+    auto restart_before = [&](std::size_t action) {
+      if (!restarted || plan.visit != restarted->visit || action != restarted->before_action)
+        return;
+      c.visits_today = 1;
+      c.wishes_today = 0;
+      c.gold_today = c.charm_today = c.gems_today = 0;
+    };
+    for (std::size_t index = 0; index < actions.size(); ++index) {
+      restart_before(index);
+      const Action& action = actions[index];
       switch (action.kind) {
         case Action::Kind::Wish: {
           Well_Seen& well = visit.wells.emplace_back();
@@ -225,6 +237,7 @@ Prediction Predict(const Player_Start& start, const std::vector<Visit_Plan>& pla
           break;
       }
     }
+    restart_before(actions.size());
     visit.after = c;
   }
   prediction.end = c;

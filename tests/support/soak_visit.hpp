@@ -143,9 +143,15 @@ struct Prediction {
 };
 
 // The effects of `plans` in order. `fresh_from` is the visit (1-based) that found no record of the
-// player and started a new one, the daily rebuild having dropped the old one between visits;
-// nullopt when the record lived through every visit.
+// player and started a new one, the daily rebuild having dropped the old one between visits.
+// `restarted` is the visit that went on across the rebuild and the first of its actions done after
+// the save that found the record gone: from there the daily counts start afresh, with that visit
+// as the day's first. Neither: the record lived through every visit.
+struct Restart {
+  int visit;
+  std::size_t before_action;  // actions.size(): at the visit's last save, on the way out
+};
 Prediction Predict(const Player_Start& start, const std::vector<Visit_Plan>& plans,
-                   std::optional<int> fresh_from);
+                   std::optional<int> fresh_from, std::optional<Restart> restarted = std::nullopt);
 
 }  // namespace murk::test::soak
