@@ -53,7 +53,7 @@ inline constexpr int Max_Player_Records = 256;
 
 // Adds to a one-byte daily counter without letting it wrap past 255 (or below 0).
 inline void Count_Up(Field_Ref<std::uint8_t> counter, int amount) {
-  int value = static_cast<std::uint8_t>(counter) + amount;
+  std::int64_t value = std::int64_t{static_cast<std::uint8_t>(counter)} + amount;
   counter = static_cast<std::uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
 }
 

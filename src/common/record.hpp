@@ -46,13 +46,18 @@ class Field_Ref {
     return *this;
   }
   Field_Ref& operator=(const Field_Ref& other) { return *this = static_cast<T>(other); }
-  Field_Ref& operator+=(std::int64_t change) { return *this = wrap(change); }
-  Field_Ref& operator-=(std::int64_t change) { return *this = wrap(-change); }
+  Field_Ref& operator+=(std::int64_t change) {
+    return *this = wrap(static_cast<std::uint64_t>(change));
+  }
+  Field_Ref& operator-=(std::int64_t change) {
+    return *this = wrap(std::uint64_t{0} - static_cast<std::uint64_t>(change));
+  }
 
  private:
-  T wrap(std::int64_t change) const {
+  // Unsigned arithmetic wraps for every change; a signed sum could overflow before the cut.
+  T wrap(std::uint64_t change) const {
     return static_cast<T>(static_cast<std::make_unsigned_t<T>>(
-        static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<T>(*this)) + change)));
+        static_cast<std::uint64_t>(static_cast<T>(*this)) + change));
   }
   std::uint8_t* p_;
 };

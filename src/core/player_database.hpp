@@ -12,6 +12,11 @@ void Create_Database(Session& session);
 // rebuild moves records), otherwise appended. Restores a missing database from its backup first.
 void Save_Player_Record(Session& session);
 void Restore_Database(Session& session);
+// A database that ends in a partial record (a record cut short by a crash or a full disk) cannot
+// be appended to or rebuilt without losing those bytes or writing over them: they are moved to
+// MURKPLAY.BAD beside it, the database keeps its whole records, and the caller and standard error
+// are told.
+void Set_Aside_Partial_Record(Session& session);
 void Backup_Database(Session& session);
 
 }  // namespace murk

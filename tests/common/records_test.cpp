@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/lord_player.hpp"
@@ -148,6 +150,30 @@ TEST(Record_Layouts, Accessors_Work_On_Exactly_Their_Bytes) {
   EXPECT_EQ(bytes[222], 0x01);
   EXPECT_EQ(player.Name(), "`%Sir Bob");
   EXPECT_EQ(bytes[0], 9);
+}
+
+// Changes of any size wrap at the field's width (found by fuzzing: the sum used to be worked out
+// in signed 64 bits, which overflows for the largest changes) and a daily counter stops at its
+// ends however far a change would take it.
+TEST(Record_Layouts, Arithmetic_Wraps_For_Any_Change) {
+  constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t least = std::numeric_limits<std::int64_t>::min();
+  Lord_Player player;
+  player.Charm() = 13;
+  player.Charm() += most;  // 13 + 0x7FFF...FFFF, cut to 16 bits: 0x000C
+  EXPECT_EQ(std::as_const(player).Charm(), 12);
+  player.Charm() -= least;  // 12 - 0x8000...0000 leaves the low 16 bits as they were
+  EXPECT_EQ(std::as_const(player).Charm(), 12);
+  player.Gold() = -5;
+  player.Gold() -= most;
+  EXPECT_EQ(std::as_const(player).Gold(), -4);
+
+  Player_Record record;
+  record.Visits_Today() = 3;
+  Count_Up(record.Visits_Today(), std::numeric_limits<int>::max());
+  EXPECT_EQ(std::as_const(record).Visits_Today(), 255);
+  Count_Up(record.Visits_Today(), std::numeric_limits<int>::min());
+  EXPECT_EQ(std::as_const(record).Visits_Today(), 0);
 }
 
 TEST(Record_Layouts, Strings_Are_Clamped_To_Their_Capacity) {

@@ -73,7 +73,12 @@ TEST(Player_Setup, Mistakes_Are_Reported_With_Their_Line) {
 }
 
 TEST(Player_Setup, A_Printed_Record_Reads_Back_The_Same) {
-  Lord_Setup setup = Parse_Lord_Setup("[player]\nName = ` x\nGold = -5\nSex = 5\n", "p");
+  // Tabs and a CR at the ends of a text survive the printing too (found by fuzzing).
+  Lord_Setup setup = Parse_Lord_Setup(
+      "[player]\nName = ` x\nReal_Name = \"\tTess\r\"\nWeapon_Name = \"Stick\t\"\nGold = -5\n"
+      "Sex = 5\n",
+      "p");
+  ASSERT_EQ(setup.players[0].Real_Name(), "\tTess\r");
   std::string printed = Describe_Record(setup.players[0].Bytes(), Lord_Player::Fields);
   Lord_Setup again = Parse_Lord_Setup("[player]\n" + printed, "printed");
   EXPECT_EQ(again.players[0], setup.players[0]) << printed;

@@ -46,8 +46,9 @@ std::int64_t load_number(std::span<const std::uint8_t> bytes, const Field_Info& 
   }
 }
 
+// Quotes keep whatever the reading would trim from the ends (blanks, tabs, a last CR).
 std::string quoted_if_needed(const std::string& text) {
-  bool needs = text.empty() || text.front() == ' ' || text.back() == ' ' || text.front() == '"';
+  bool needs = text.empty() || trim(text) != text || text.front() == '"';
   return needs ? "\"" + text + "\"" : text;
 }
 
