@@ -1,6 +1,9 @@
 #include "core/config.hpp"
 
+#include <iostream>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "common/lock_file.hpp"
 #include "platform/files.hpp"
@@ -35,6 +38,57 @@ void missing_config(Session& session, const std::string& path) {
   session.door.End_Program(0);
 }
 
+// A configuration that INSTALL or CONFIG could not have written: the text has bytes no text line
+// holds, or fewer than its seven lines. Guessing values from it would turn the module off (0
+// visits) or rewrite the sysop's file with made-up settings, so the visit ends with the reason
+// and the file is left as it is for the sysop to put right.
+[[noreturn]] void Broken_Config(Session& session, const std::string& path,
+                                const std::string& reason) {
+  std::cerr << "murkhol3: " << path << " is not a configuration file: " << reason << std::endl;
+  Terminal& door = session.door;
+  Door_Blank_Lines(door, 1);
+  Door_Print_Line(door, "  `0Murkhollow:  `!Read_Config Error: ");
+  Door_Blank_Lines(door, 1);
+  Door_Print_Line(door, "  `%" + path + " `%is not a configuration file:");
+  Door_Print_Line(door, "    `!" + reason + ".");
+  Door_Blank_Lines(door, 1);
+  Door_Print_Line(door, "    `%Please notify your sysop that the IGM needs to be re-installed.");
+  Door_Blank_Lines(door, 1);
+  Door_Print_Line(door, "  `$Returning you to `@LORD's `$Other Places Menu now.");
+  Door_Blank_Lines(door, 1);
+  door.Door_Delay(2000);
+  session.door.End_Program(0);
+}
+
+// Checks the seven lines (a DOS end-of-file mark ends the text, as DOS programs read it) and
+// tells of lines longer than their fields, which are cut as they are read.
+void Check_Config_Text(Session& session, const std::string& path, std::string_view content) {
+  content = content.substr(0, content.find('\x1a'));
+  std::vector<std::string> lines = Split_Lines(content, content.size());
+  if (lines.size() > 7) lines.resize(7);
+  for (std::size_t n = 0; n < lines.size(); ++n)
+    for (const char c : lines[n])
+      if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == '\x7f') {
+        static constexpr char Hex[] = "0123456789ABCDEF";
+        const auto byte = static_cast<unsigned char>(c);
+        Broken_Config(session, path,
+                      "line " + std::to_string(n + 1) + " holds the byte 0x" + Hex[byte >> 4] +
+                          Hex[byte & 15] + ", which no text line holds");
+      }
+  if (lines.size() < 7)
+    Broken_Config(session, path,
+                  "it holds " + std::to_string(lines.size()) + " lines; a configuration has 7");
+  static constexpr std::size_t Field_Length[] = {100, 100, 50, 20, 50};
+  for (std::size_t n = 0; n < std::size(Field_Length); ++n) {
+    if (lines[n].size() <= Field_Length[n]) continue;
+    const std::string notice =
+        "line " + std::to_string(n + 1) + " of " + path + " is " + std::to_string(lines[n].size()) +
+        " characters long; only its first " + std::to_string(Field_Length[n]) + " are used";
+    std::cerr << "murkhol3: " << notice << std::endl;
+    Door_Print_Line(session.door, "  `@NOTICE:  `!" + notice + ".");
+  }
+}
+
 // A limit above 10 is cut to 10 with a notice; a negative one takes `negative_default` quietly.
 void check_limit(Session& session, int& limit, int negative_default, const char* name) {
   if (limit < 0) {
@@ -61,6 +115,7 @@ void Read_Config(Session& session) {
     content = Read_File_If_Present(path);
   }
   if (!content) missing_config(session, path);
+  Check_Config_Text(session, path, *content);
 
   Igm_Config& config = session.config;
   config = Parse_Igm_Config(*content);

@@ -144,6 +144,9 @@ void Notices_And_Gift(Session& session) {
   Door_Blank_Lines(door, 1);
   Door_Print_Line(door, "  `!You have a vague feeling that you did something right.");
   Store_Lord_Player_On(session);
+  // The day's count of the gift is the module record's: saved now too, so a dropped connection
+  // at the MORE prompt below keeps it.
+  Save_Player_Record(session);
   Door_Blank_Lines(door, 1);
   Door_More(door);
 }

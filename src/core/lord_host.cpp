@@ -1,7 +1,10 @@
 #include "core/lord_host.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
+#include <filesystem>
+#include <iostream>
 #include <optional>
 
 #include "common/lord_files.hpp"
@@ -11,23 +14,53 @@
 #include "text/program_end.hpp"
 
 namespace murk {
+namespace {
+
+std::uintmax_t File_Size(const std::string& path) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(Resolve_Path(path), error);
+  return error ? 0 : size;
+}
+
+// The kit's way of stopping when LORD's files do not give it a player: one line for the caller,
+// written as plain text (a path is not coded text), the same line for the sysop's log, and the
+// program's end; the exit steps still run.
+[[noreturn]] void Halt(Session& session, const std::string& line) {
+  std::cerr << "murkhol3: " << line << std::endl;
+  Door& door = session.door;
+  door.Foreground(15);
+  door.Write_Line(line);
+  door.Door_Delay(2000);
+  door.End_Program(0);
+}
+
+// PLAYER.DAT is LORD's: a partial record at its end (another player's, since this player's was
+// read whole) is left exactly as it is, but the sysop and the caller are told it is there.
+void Notice_Partial_Lord_Record(Session& session) {
+  const std::string path = session.paths.Lord_Players();
+  const std::uintmax_t partial = File_Size(path) % Lord_Player::Record_Size;
+  if (partial == 0) return;
+  const std::string line =
+      "NOTICE: " + Resolve_Path(path) + " ends in a partial record (" + std::to_string(partial) +
+      " of " + std::to_string(Lord_Player::Record_Size) + " bytes); LORD's file is left as it is.";
+  std::cerr << "murkhol3: " << line << std::endl;
+  session.door.Foreground(15);
+  session.door.Write_Line(line);
+}
+
+}  // namespace
 
 void Load_Info(Session& session) {
   Door& door = session.door;
   const std::string path = session.paths.Info_File(session.node);
   std::optional<Info_Drop> info = Read_Info_Drop(path);
-  if (!info) {
-    // The kit's own message, written as plain text: the path is not coded text.
-    door.Foreground(15);
-    door.Write_Line("ERROR: Error1 opening " + path + " File, screaching to program halt!");
-    door.Door_Delay(2000);
-    door.End_Program(0);
-  }
+  if (!info) Halt(session, "ERROR: Error1 opening " + path + " File, screaching to program halt!");
   session.info = *info;
   session.info_loaded = true;
   door.Set_User_Name(session.info.User_Name.substr(0, 30));
   door.Set_Minutes_Left(session.info.Minutes_Left);
   Load_Lord_Player(session);
+  Notice_Partial_Lord_Record(session);
 }
 
 void Store_Info(Session& session) {
@@ -47,18 +80,20 @@ void Load_Lord_Player(Session& session) {
   std::optional<Lord_Player> record = Read_Lord_Player(path, index);
   if (!record) {
     // Nothing is loaded, so nothing is written back into PLAYER.DAT on the way out.
-    Door& door = session.door;
-    std::string real = Resolve_Path(path);
-    door.Foreground(15);
+    const std::string real = Resolve_Path(path);
+    const std::string player = "LORD player " + std::to_string(index) + " (from INFO." +
+                               std::to_string(session.node) + ")";
+    const std::uintmax_t size = File_Size(path);
+    const std::uintmax_t start = std::uintmax_t{Lord_Player::Record_Size} * index;
     if (!File_Exists(path))
-      door.Write_Line("ERROR: Cannot load LORD player " + std::to_string(index) + ": " + real +
-                      " does not exist.");
-    else
-      door.Write_Line("ERROR: LORD player " + std::to_string(index) + " (from INFO." +
-                      std::to_string(session.node) + ") is not in " + real + ", which holds " +
+      Halt(session, "ERROR: Cannot load LORD player " + std::to_string(index) + ": " + real +
+                        " does not exist.");
+    if (size > start)
+      Halt(session, "ERROR: " + player + " is cut short in " + real + ": the file ends " +
+                        std::to_string(size - start) + " bytes into its " +
+                        std::to_string(Lord_Player::Record_Size) + "-byte record.");
+    Halt(session, "ERROR: " + player + " is not in " + real + ", which holds " +
                       std::to_string(Lord_Player_Count(path)) + " records.");
-    door.Door_Delay(2000);
-    door.End_Program(0);
   }
   session.lord = *record;
   session.lord_loaded = true;

@@ -228,8 +228,14 @@ int Module_Mode(const std::vector<std::string>& arguments, Paths paths, Signal_W
   paths.lord_dir = Add_Backslash(*switches.game_dir);
   int node = *switches.node;
 
-  // The drop file tells how the caller is connected: a socket handed down, or this terminal.
-  std::optional<Info_Drop> peek = Read_Info_Drop(paths.Info_File(node));
+  // The drop file tells how the caller is connected: a socket handed down, or this terminal. A
+  // drop file that cannot be read is reported by Load_Info, inside the exit steps, like any other
+  // file error; here it only means that nothing is known about the connection.
+  std::optional<Info_Drop> peek;
+  try {
+    peek = Read_Info_Drop(paths.Info_File(node));
+  } catch (const Io_Error&) {
+  }
   std::optional<int> socket = switches.socket_handle;
   if (!socket && peek && peek->Comm_Handle > 0 && Is_Open_Socket(peek->Comm_Handle))
     socket = peek->Comm_Handle;

@@ -74,6 +74,9 @@ void Wake_Up_Path(Session& session) {
       Door_Print_Line(door, "`$Yes");
       Door_Blank_Lines(door, 1);
       session.player.Visits_Today() = 0;
+      // Saved before the caller reads that this trip does not count, so a drop at the MORE
+      // prompt below does not count it after all.
+      Save_Player_Record(session);
       Door_Print_Line(
           door, "  `0Your `%Visits Today `0stat has been reset to `%Zero.  `0This `%\"wakeup\" ");
       Door_Print_Line(door, "  `0trip will not count against your `%Visits per Day `0limit.");

@@ -34,6 +34,9 @@ bool Atm_Fee(Session& session) {
     std::int32_t fee = Bounded_Change(bank, bank / 100, Max_Gold, 1, Take_Away);
     if (fee > Fee_Cap) fee = Fee_Cap;
     if (fee > 0) lord.Bank() -= fee;
+    // Stored before the caller is told and kept waiting at the MORE prompt, so a connection
+    // killed there cannot undo a fee the caller has seen taken.
+    Store_Lord_Player_On(session);
     Door_Print_Line(door, "    `0\"Your `6Service Fee `0of `$" + Format_Commas(fee) +
                               " `!Gold `0has been collected.");
     Door_Print_Line(door, "    `0You may now use the `#McCour Clan's `!ATM Service`0.\" ");

@@ -108,6 +108,7 @@ void Ask_Name(Session& session, const Partner& partner) {
   lord.Charm() += grant;
   session.player.Charm_Today() += grant;
   Store_Lord_Player_On(session);
+  Save_Player_Record(session);
   Door_Blank_Lines(door, 1);
   Door_More(door);
 }
@@ -158,6 +159,7 @@ void Flatter(Session& session, const Partner& partner) {
     Door_Print_Line(door, "  `%than that babe, `$Lady Violet, `%over at the `@LORD Inn`0!`%\" ");
   }
   Store_Lord_Player_On(session);
+  Save_Player_Record(session);
   Door_Blank_Lines(door, 1);
   Door_More(door);
 }
@@ -197,6 +199,7 @@ void Invite(Session& session, const Partner& partner) {
         "  `%That warrior had a wonderful time in the `!Garden of Lust`%!");
   }
   Store_Lord_Player_On(session);
+  Save_Player_Record(session);
   Door_Blank_Lines(door, 1);
   Door_More(door);
 }
@@ -221,6 +224,7 @@ void Show_Off(Session& session, const Partner& partner) {
     lord.Charm() -= drop;
     session.player.Charm_Today() -= drop;
     Store_Lord_Player_On(session);
+    Save_Player_Record(session);
   }
   Door_Blank_Lines(door, 1);
   Door_More(door);
@@ -261,8 +265,8 @@ void Gardens_Of_Lust(Session& session) {
         Door_Clear_Screen(door);
         continue;
     }
-    // The day's counters of the approach reach the database at once.
-    Save_Player_Record(session);
+    // Each approach has saved the day's counters with the LORD record before its MORE prompt,
+    // so a connection dropped there keeps both.
     return;
   }
 }

@@ -17,6 +17,7 @@ namespace {
 
 constexpr std::int32_t Loot_Cap = 100000000;
 constexpr std::int32_t Max_Gems = 32000;
+constexpr std::int32_t Stat_Cap = 32000;
 
 char Ask_Choice(Session& session, const char* allowed) {
   Terminal& door = session.door;
@@ -438,13 +439,16 @@ void Vault_Codes_Offer(Session& session, const Hall_Words& words) {
   door.Door_Delay(3000);
   Door_Print_Line(door, "    `!You get `#LAID `!extremely well`%!!");
   Door_Blank_Lines(door, 1);
-  lord.Lays() += 1;
-  Count_Up(session.player.Lays_Today(), 1);
+  // Like every stat change, the night and the potion below stop at the 16-bit stats' cap.
+  const std::int32_t lay = Bounded_Change(lord.Lays(), 1, Stat_Cap, 0, Add_Capped);
+  lord.Lays() += lay;
+  Count_Up(session.player.Lays_Today(), lay);
   Door_Print_Line(door, "      `0You `!GAIN `$ONE `0Lay point, `!" + lord.Name() + "`%!");
   Door_Blank_Lines(door, 1);
 
   const std::int16_t level = lord.Level();
-  const auto bonus = static_cast<std::int16_t>(level == 1 ? 10 : level * 5);
+  const std::int32_t bonus =
+      Bounded_Change(lord.Charm(), level == 1 ? 10 : level * 5, Stat_Cap, 0, Add_Capped);
   lord.Charm() += bonus;
   session.player.Charm_Today() += bonus;
   Store_Lord_Player_On(session);

@@ -148,15 +148,21 @@ TEST(Detaining_Room, The_Bed_Of_Nails_Always_Leaves_Five_And_Never_Heals) {
   }
 }
 
-TEST(Detaining_Room, Freeing_The_Man_Gives_Five_Gems_A_Level) {
-  Lair_Visit v("WF");
-  v.session.lord.Level() = 12;
-  v.session.lord.Gems() = 10;
-  EXPECT_FALSE(v.Run());
-  EXPECT_EQ(v.visit.Lord_Record(0).Gems(), 70);
-  EXPECT_EQ(v.visit.Module_Record(0).Gems_Today(), 60);
-  EXPECT_TRUE(v.Shows("You free the man using your Stick to break"));
-  EXPECT_TRUE(v.Shows("You count them, and there are 60 Gems in the bag."));
+TEST(Detaining_Room, Freeing_The_Man_Gives_Five_Gems_A_Level_Up_To_The_Cap) {
+  const struct {
+    std::int16_t gems, after, today;
+  } cases[] = {{10, 70, 60}, {31990, 32000, 10}, {32000, 32000, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.gems);
+    Lair_Visit v("WF");
+    v.session.lord.Level() = 12;
+    v.session.lord.Gems() = c.gems;
+    EXPECT_FALSE(v.Run());
+    EXPECT_EQ(v.visit.Lord_Record(0).Gems(), c.after);
+    EXPECT_EQ(v.visit.Module_Record(0).Gems_Today(), c.today);
+    EXPECT_TRUE(v.Shows("You free the man using your Stick to break"));
+    EXPECT_TRUE(v.Shows("You count them, and there are 60 Gems in the bag."));
+  }
 }
 
 TEST(Detaining_Room, Leaving_Him_Costs_Charm_At_A_Higher_Rate_Above_200) {

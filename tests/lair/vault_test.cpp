@@ -319,6 +319,23 @@ TEST(Hall_Of_Illusions, The_Price_Is_Paid_And_The_Player_Caught_With_Words_For_E
   }
 }
 
+TEST(Hall_Of_Illusions, The_Night_And_The_Potion_Stop_At_The_Stats_Cap) {
+  Lair_Visit v("KVY");
+  Lord_Player& lord = v.session.lord;
+  v.session.Conan_Paid_Earlier = true;
+  lord.Level() = 12;
+  lord.Lays() = 32000;
+  lord.Charm() = 31990;
+  v.Run(Hall_Of_Illusions);
+  const Lord_Player after = v.visit.Lord_Record(0);
+  const Player_Record record = v.visit.Module_Record(0);
+  EXPECT_EQ(after.Lays(), 32000);
+  EXPECT_EQ(record.Lays_Today(), 0);
+  EXPECT_EQ(after.Charm(), 32000);
+  EXPECT_EQ(record.Charm_Today(), 10);
+  EXPECT_TRUE(v.Shows("You GAIN 10 Charm Points!!"));
+}
+
 TEST(Hall_Of_Illusions, Asking_Refusing_Or_Running_Leaves_The_Hall_Open_For_Today) {
   const struct {
     const char* keys;
