@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -289,6 +290,30 @@ void Create_If_Missing(const std::string& path) {
 void Delete_If_Present(const std::string& path) {
   std::string real = Resolve_Path(path);
   if (::unlink(real.c_str()) != 0 && errno != ENOENT) throw Io_Error("deleting", real, errno);
+}
+
+void Remove_Left_Over_Temporaries(const std::string& dir) {
+  std::vector<std::string> left_over;
+  for_each_entry(dir, [&](std::string_view name) {
+    // The names create_temp_beside makes: "<target>.~<pid>.<n>".
+    auto mark = name.rfind(".~");
+    if (mark == std::string_view::npos || mark == 0) return false;
+    std::string_view rest = name.substr(mark + 2);
+    auto dot = rest.find('.');
+    if (dot == 0 || dot == std::string_view::npos || dot + 1 == rest.size()) return false;
+    auto all_digits = [](std::string_view digits) {
+      return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    std::string_view pid = rest.substr(0, dot);
+    if (!all_digits(pid) || !all_digits(rest.substr(dot + 1)) || pid.size() > 9) return false;
+    // A live process (ours, or one that took over a dead one's number) may still be writing it.
+    if (::kill(static_cast<pid_t>(std::stol(std::string(pid))), 0) == 0 || errno != ESRCH)
+      return false;
+    left_over.push_back(dir + std::string(name));
+    return false;
+  });
+  for (const std::string& path : left_over)
+    ::unlink(path.c_str());
 }
 
 void Rename_File(const std::string& from, const std::string& to) {

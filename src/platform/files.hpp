@@ -62,6 +62,9 @@ void Append_Text(const std::string& path, std::string_view lines);
 // Creates the file empty when it does not exist; leaves an existing one alone.
 void Create_If_Missing(const std::string& path);
 void Delete_If_Present(const std::string& path);
+// Deletes the temporary files that whole-file rewrites of processes no longer running left in
+// `dir` (a process killed in the middle of a rewrite leaves one beside the file it rewrote).
+void Remove_Left_Over_Temporaries(const std::string& dir);
 // Renames `from` over `to` (the target's existing name is kept).
 void Rename_File(const std::string& from, const std::string& to);
 // Copies in blocks. False when the source cannot be opened, the target already exists (callers

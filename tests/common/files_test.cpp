@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -81,6 +83,23 @@ TEST(Files, Text_Appends_Continue_Dos_Files_Cleanly) {
   Temp_Dir dir;
   Append_Text(dir / "GARDEN.TXT", "new\r\n");
   EXPECT_EQ(Read_File(dir / "GARDEN.TXT"), "new\r\n") << "a missing file is created";
+}
+
+TEST(Files, Temporaries_Of_Dead_Processes_Are_Cleared_Away) {
+  Temp_Dir dir;
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ::waitpid(dead, nullptr, 0);
+  const std::string mine = std::to_string(::getpid());
+  make_exactly(dir / ("MURKPLAY.DAT.~" + std::to_string(dead) + ".0"), "left by a killed node");
+  make_exactly(dir / ("MURKTALK.TXT.~" + mine + ".3"), "still being written");
+  make_exactly(dir / "NOTES.~1.TXT", "not one of ours");
+  make_exactly(dir / "MURKPLAY.DAT", "kept");
+  Remove_Left_Over_Temporaries(dir.Path());
+  EXPECT_FALSE(File_Exists(dir / ("MURKPLAY.DAT.~" + std::to_string(dead) + ".0")));
+  EXPECT_TRUE(File_Exists(dir / ("MURKTALK.TXT.~" + mine + ".3")));
+  EXPECT_TRUE(File_Exists(dir / "NOTES.~1.TXT"));
+  EXPECT_TRUE(File_Exists(dir / "MURKPLAY.DAT"));
 }
 
 TEST(Files, Failures_Name_The_Operation_And_The_File) {
