@@ -15,8 +15,7 @@
 #include <fstream>
 #include <string>
 
-#include "standin/lord_dir.hpp"
-#include "standin/player_setup.hpp"
+#include "bench_lord.hpp"
 
 namespace {
 
@@ -32,20 +31,9 @@ std::string Proc_Status(pid_t pid, const std::string& key) {
 }  // namespace
 
 int main() {
-  namespace fs = std::filesystem;
-  const std::string root =
-      fs::temp_directory_path() / ("murk-memory-" + std::to_string(::getpid()));
-  const std::string lord = root + "/lord/";
-  const std::string lair = root + "/lair/";
-  fs::create_directories(lair);
-  fs::create_symlink(std::string(MURK_BIN_DIR) + "/murkhol3", lair + "murkhol3");
-  fs::copy_file(std::string(MURK_SOURCE_DIR) + "/data/MURKHOL3.ANS", lair + "MURKHOL3.ANS");
-  murk::standin::Create_Lord_Dir(lord,
-                                 murk::standin::Parse_Lord_Setup(
-                                     "[player]\nName = Tess\nReal_Name = Tess Tester\n", "players"),
-                                 {lair + "murkhol3"});
-  murk::standin::Write_Module_Config(lair, murk::standin::Default_Module_Config(lair, lord));
-  murk::standin::Write_Info(lord, 1, 0, {});
+  const Bench_Lord dirs("memory");
+  const std::string& lord = dirs.lord;
+  const std::string& lair = dirs.lair;
 
   int master = -1;
   pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
@@ -85,6 +73,5 @@ int main() {
                 seen.substr(seen.size() > 600 ? seen.size() - 600 : 0).c_str());
   ::kill(pid, SIGKILL);
   ::waitpid(pid, nullptr, 0);
-  fs::remove_all(root);
   return at_menu ? 0 : 1;
 }

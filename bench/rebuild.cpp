@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "bench_lord.hpp"
 #include "common/player_record.hpp"
 #include "core/daily.hpp"
 #include "core/lord_host.hpp"
 #include "core/session.hpp"
 #include "platform/files.hpp"
 #include "standin/lord_dir.hpp"
-#include "standin/player_setup.hpp"
 #include "text/transport.hpp"
 
 namespace {
@@ -37,15 +37,6 @@ class Instant_Caller final : public murk::Transport {
   murk::Wait_Result Pause(int) override { return murk::Wait_Result::Timeout; }
 };
 
-std::string Time_File(int year, int month, int day) {
-  std::string bytes;
-  for (int value : {year, month, day}) {
-    bytes += static_cast<char>(value & 0xFF);
-    bytes += static_cast<char>(value >> 8);
-  }
-  return bytes;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -58,18 +49,9 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  namespace fs = std::filesystem;
-  const std::string root =
-      fs::temp_directory_path() / ("murk-rebuild-" + std::to_string(::getpid()));
-  const std::string lord = root + "/lord/";
-  const std::string lair = root + "/lair/";
-  fs::create_directories(lair);
-  murk::standin::Create_Lord_Dir(lord,
-                                 murk::standin::Parse_Lord_Setup(
-                                     "[player]\nName = Tess\nReal_Name = Tess Tester\n", "players"),
-                                 {lair + "murkhol3"});
-  murk::standin::Write_Module_Config(lair, murk::standin::Default_Module_Config(lair, lord));
-  murk::standin::Write_Info(lord, 1, 0, {});
+  const Bench_Lord dirs("rebuild");
+  const std::string& lord = dirs.lord;
+  const std::string& lair = dirs.lair;
 
   std::string database;
   for (int n = 0; n < murk::Max_Player_Records; ++n) {
@@ -87,7 +69,7 @@ int main(int argc, char** argv) {
   std::vector<double> times;
   for (int run = 0; run < runs; ++run) {
     murk::Replace_File(lair + "MURKPLAY.DAT", database);
-    murk::Replace_File(lair + "MURKTIME.DAT", Time_File(2026, 3, 9));
+    murk::Replace_File(lair + "MURKTIME.DAT", murk::Maintenance_Date_Bytes(2026, 3, 9));
     murk::Settings settings;
     settings.delay_scale = 0;
     murk::Fixed_Clock clock(murk::Date_Time{2026, 3, 10, 2, 10, 0, 0});
@@ -111,6 +93,5 @@ int main(int argc, char** argv) {
       "daily rebuild of %d records (%zu kept), waits off, over %d runs: median %.2f ms, "
       "p90 %.2f ms\n",
       murk::Max_Player_Records, kept, runs, times[times.size() / 2], times[times.size() * 9 / 10]);
-  fs::remove_all(root);
   return 0;
 }

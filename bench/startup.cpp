@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "bench_lord.hpp"
 #include "platform/files.hpp"
 #include "standin/lord_dir.hpp"
-#include "standin/player_setup.hpp"
 
 namespace {
 
@@ -107,20 +107,10 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  namespace fs = std::filesystem;
-  const std::string root =
-      fs::temp_directory_path() / ("murk-startup-" + std::to_string(::getpid()));
-  const std::string lord = root + "/lord/";
-  const std::string lair = root + "/lair/";
-  fs::create_directories(lair);
-  fs::create_symlink(std::string(MURK_BIN_DIR) + "/murkhol3", lair + "murkhol3");
+  const Bench_Lord dirs("startup");
+  const std::string& lord = dirs.lord;
+  const std::string& lair = dirs.lair;
   const std::string title = std::string(MURK_SOURCE_DIR) + "/data/MURKHOL3.ANS";
-  fs::copy_file(title, lair + "MURKHOL3.ANS");
-  murk::standin::Create_Lord_Dir(lord,
-                                 murk::standin::Parse_Lord_Setup(
-                                     "[player]\nName = Tess\nReal_Name = Tess Tester\n", "players"),
-                                 {lair + "murkhol3"});
-  murk::standin::Write_Module_Config(lair, murk::standin::Default_Module_Config(lair, lord));
   ::setenv("MURK_DELAY_SCALE", "0", 1);
 
   // The title screen's last words mark its end in both programs' output.
@@ -134,6 +124,5 @@ int main(int argc, char** argv) {
   std::printf("start-up over %d runs each (waits off, output to a pipe):\n", runs);
   report("murkhol3 /N1 /G<lord>", module);
   report("cat MURKHOL3.ANS", cat);
-  fs::remove_all(root);
   return 0;
 }

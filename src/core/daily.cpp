@@ -21,15 +21,7 @@ struct Stored_Date {
 };
 
 std::string encode(const Stored_Date& date) {
-  std::string bytes(6, '\0');
-  auto put = [&](std::size_t at, int value) {
-    bytes[at] = static_cast<char>(value & 0xFF);
-    bytes[at + 1] = static_cast<char>((value >> 8) & 0xFF);
-  };
-  put(0, date.year);
-  put(2, date.month);
-  put(4, date.day);
-  return bytes;
+  return Maintenance_Date_Bytes(date.year, date.month, date.day);
 }
 
 std::optional<Stored_Date> decode(const std::string& bytes) {
@@ -245,6 +237,15 @@ void New_Day_Maintenance(Session& session, Stored_Date& stored, const Stored_Dat
 }
 
 }  // namespace
+
+std::string Maintenance_Date_Bytes(int year, int month, int day) {
+  std::string bytes;
+  for (int value : {year, month, day}) {
+    bytes += static_cast<char>(value & 0xFF);
+    bytes += static_cast<char>((value >> 8) & 0xFF);
+  }
+  return bytes;
+}
 
 void Check_New_Day(Session& session) {
   Create_Default_Gossip_If_Missing(session);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "core/session.hpp"
 
 // The player's module record at the start of a visit: found or created, brought in line with
@@ -8,6 +10,9 @@
 namespace murk {
 
 void Find_Player_Record(Session& session);
+// MURKTIME.DAT's content for the date of the last maintenance: three little-endian 16-bit
+// numbers, year, month and day.
+std::string Maintenance_Date_Bytes(int year, int month, int day);
 // Decides whether maintenance runs today and runs it.
 void Check_New_Day(Session& session);
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/daily.hpp"
 #include "core/player_database.hpp"
 #include "platform/files.hpp"
 #include "support/visit_run.hpp"
@@ -15,14 +16,8 @@ bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-// MURKTIME.DAT holding a date: three little-endian 16-bit numbers.
 std::string Time_File(int year, int month, int day) {
-  std::string bytes;
-  for (int value : {year, month, day}) {
-    bytes += static_cast<char>(value & 0xFF);
-    bytes += static_cast<char>(value >> 8);
-  }
-  return bytes;
+  return Maintenance_Date_Bytes(year, month, day);
 }
 
 TEST(Visit, First_Visit_Meets_The_Stranger_Enters_And_Leaves) {

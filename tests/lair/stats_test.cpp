@@ -102,7 +102,7 @@ TEST(Stats_Screen, Married_Player_With_A_Horse_And_A_Fairy) {
   const std::vector<std::string> screens = v.Screens_At_Pauses();
   ASSERT_EQ(screens.size(), 2u);
   test::Expect_Screen_Matches_Golden(screens[0], "stats_married_horse_fairy");
-  test::Expect_Screen_Matches_Golden(screens[1], "special_stats_married_horse_fairy");
+  test::Expect_Screen_Matches_Golden(screens[1], "stats_second_screen_married_horse_fairy");
 }
 
 constexpr const char* Unmarried_Players = R"([player]
@@ -143,7 +143,7 @@ TEST(Stats_Screen, Unmarried_Player_With_A_Skill_Row_Left_Empty) {
   const std::vector<std::string> screens = v.Screens_At_Pauses();
   ASSERT_EQ(screens.size(), 2u);
   test::Expect_Screen_Matches_Golden(screens[0], "stats_unmarried_empty_skill");
-  test::Expect_Screen_Matches_Golden(screens[1], "special_stats_unmarried_empty_skill");
+  test::Expect_Screen_Matches_Golden(screens[1], "stats_second_screen_unmarried_empty_skill");
 }
 
 TEST(Stats_Screen, The_Asleep_Mark_Follows_The_Out_File_And_Is_Saved) {

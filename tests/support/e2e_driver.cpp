@@ -147,31 +147,32 @@ E2e_Driver::~E2e_Driver() {
   close_fd(pid_fd_);
 }
 
+Exec_Text::Exec_Text(const Launch& launch) {
+  arguments_.push_back(launch.program);
+  arguments_.insert(arguments_.end(), launch.arguments.begin(), launch.arguments.end());
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string_view variable(*entry);
+    bool replaced = false;
+    for (const auto& [name, value] : launch.environment)
+      replaced = replaced || variable.substr(0, name.size() + 1) == name + "=";
+    if (!replaced) environment_.emplace_back(variable);
+  }
+  for (const auto& [name, value] : launch.environment)
+    environment_.push_back(name + "=" + value);
+  for (std::string& text : arguments_)
+    argv_.push_back(text.data());
+  argv_.push_back(nullptr);
+  for (std::string& text : environment_)
+    envp_.push_back(text.data());
+  envp_.push_back(nullptr);
+}
+
 void E2e_Driver::Start(const Launch& launch) {
   if (pid_ > 0) throw std::logic_error("e2e driver: a driver starts one program");
 
   // Everything the child needs is built before fork: between fork and exec it only calls
   // async-signal-safe functions.
-  std::vector<std::string> argument_text{launch.program};
-  argument_text.insert(argument_text.end(), launch.arguments.begin(), launch.arguments.end());
-  std::vector<std::string> environment_text;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    std::string_view variable(*entry);
-    bool replaced = false;
-    for (const auto& [name, value] : launch.environment)
-      replaced = replaced || (variable.substr(0, name.size() + 1) == name + "=");
-    if (!replaced) environment_text.emplace_back(variable);
-  }
-  for (const auto& [name, value] : launch.environment)
-    environment_text.push_back(name + "=" + value);
-  std::vector<char*> argv;
-  for (std::string& text : argument_text)
-    argv.push_back(text.data());
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (std::string& text : environment_text)
-    envp.push_back(text.data());
-  envp.push_back(nullptr);
+  Exec_Text exec(launch);
   const std::string exec_failed = "e2e driver: cannot run " + launch.program + ": ";
   const std::string chdir_failed = "e2e driver: cannot enter " + launch.working_directory + ": ";
   const char* directory =
@@ -229,7 +230,7 @@ void E2e_Driver::Start(const Launch& launch) {
       ::fcntl(door_socket_, F_SETFD, flags & ~FD_CLOEXEC);
     }
     if (directory != nullptr && ::chdir(directory) != 0) die(chdir_failed);
-    ::execve(argv[0], argv.data(), envp.data());
+    ::execve(exec.Argv()[0], exec.Argv(), exec.Envp());
     die(exec_failed);
   }
 

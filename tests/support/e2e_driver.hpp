@@ -59,6 +59,22 @@ struct Launch {
   std::string working_directory;                                 // empty: the test's own
 };
 
+// What execve needs for a Launch, built before fork (the child may only make async-signal-safe
+// calls): the arguments, and the environment with Launch::environment added or replacing ours.
+struct Exec_Text {
+  explicit Exec_Text(const Launch& launch);
+  Exec_Text(const Exec_Text&) = delete;
+  Exec_Text& operator=(const Exec_Text&) = delete;
+  char* const* Argv() { return argv_.data(); }
+  char* const* Envp() { return envp_.data(); }
+
+ private:
+  std::vector<std::string> arguments_;
+  std::vector<std::string> environment_;
+  std::vector<char*> argv_;
+  std::vector<char*> envp_;
+};
+
 class E2e_Driver {
  public:
   enum class Mode {

@@ -62,26 +62,7 @@ void Caller_Line::Start(const Launch& launch) {
 
   // Everything the child needs is made before fork: between fork and exec it only makes
   // async-signal-safe calls (other threads of this process may hold the allocator's locks).
-  std::vector<std::string> argument_text{launch.program};
-  argument_text.insert(argument_text.end(), launch.arguments.begin(), launch.arguments.end());
-  std::vector<std::string> environment_text;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    std::string_view variable(*entry);
-    bool replaced = false;
-    for (const auto& [name, value] : launch.environment)
-      replaced = replaced || variable.substr(0, name.size() + 1) == name + "=";
-    if (!replaced) environment_text.emplace_back(variable);
-  }
-  for (const auto& [name, value] : launch.environment)
-    environment_text.push_back(name + "=" + value);
-  std::vector<char*> argv;
-  for (std::string& text : argument_text)
-    argv.push_back(text.data());
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (std::string& text : environment_text)
-    envp.push_back(text.data());
-  envp.push_back(nullptr);
+  Exec_Text exec(launch);
   static constexpr char Exec_Failed[] = "caller line: exec failed\n";
 
   int master = -1;
@@ -109,7 +90,7 @@ void Caller_Line::Start(const Launch& launch) {
     ::dup2(slave, 0);
     ::dup2(slave, 1);
     ::dup2(slave, 2);
-    ::execve(argv[0], argv.data(), envp.data());
+    ::execve(exec.Argv()[0], exec.Argv(), exec.Envp());
     (void)!::write(2, Exec_Failed, sizeof Exec_Failed - 1);
     ::_exit(127);
   }
