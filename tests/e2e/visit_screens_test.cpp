@@ -54,3 +54,26 @@ TEST(Visit_Screens, Entrance_Menu_And_Usage_Report_Of_A_First_Visit) {
 
 }  // namespace
 }  // namespace murk::test
+
+namespace murk::test {
+namespace {
+
+// Started by its name alone, the program finds its directory on PATH, as a shell or a host that
+// searches PATH starts it; its files are the ones beside it there, whatever directory it runs in.
+TEST(Program_Dir, Found_On_Path_When_Started_By_Name) {
+  E2e_Game game;
+  standin::Write_Info(game.lord_dir, 1, 0, {.connection = standin::Connection::Pty});
+  E2e_Driver door(E2e_Driver::Mode::Pty);
+  door.Start(Launch{
+      "/usr/bin/env",
+      {"PATH=" + game.module_dir + ":/usr/bin:/bin", "murkhol3", "/N1", "/G" + game.lord_dir},
+      {{"MURK_DELAY_SCALE", "0"}, {"MURK_SEED", "1"}, {"LC_ALL", "C"}},
+      "/"});
+  ASSERT_EQ(Answer_More_Until(door, {"Enter_IGM", "Read_Config Error"}), 0);
+  door.Type("Q");
+  EXPECT_EQ(Answer_More_Until_Exit(door), 0);
+  EXPECT_EQ(game.Records().size(), 1u);
+}
+
+}  // namespace
+}  // namespace murk::test
