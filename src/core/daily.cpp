@@ -4,11 +4,11 @@
 #include <functional>
 #include <vector>
 
+#include "common/gossip_file.hpp"
 #include "common/lock_file.hpp"
 #include "common/player_db.hpp"
 #include "core/lord_host.hpp"
 #include "core/player_database.hpp"
-#include "lair/gossip.hpp"
 #include "platform/files.hpp"
 #include "text/coded_text.hpp"
 #include "text/numbers.hpp"
@@ -248,7 +248,7 @@ std::string Maintenance_Date_Bytes(int year, int month, int day) {
 }
 
 void Check_New_Day(Session& session) {
-  Create_Default_Gossip_If_Missing(session);
+  Create_Default_Gossip_If_Missing(session.paths.Gossip_File());
   const Date_Time now = session.Now();
   const Stored_Date today{now.year, now.month, now.day};
   Deferred_Screen screen;

@@ -9,9 +9,9 @@
 #include "common/info_drop.hpp"
 #include "common/lord_player.hpp"
 #include "common/player_record.hpp"
+#include "core/settings.hpp"
 #include "platform/clock.hpp"
 #include "platform/random.hpp"
-#include "platform/settings.hpp"
 #include "text/door.hpp"
 
 namespace murk {

@@ -4,8 +4,8 @@
 
 #include "common/lock_file.hpp"
 #include "common/player_db.hpp"
+#include "core/left_overs.hpp"
 #include "core/player_database.hpp"
-#include "core/startup.hpp"
 #include "platform/files.hpp"
 #include "text/coded_text.hpp"
 #include "text/numbers.hpp"

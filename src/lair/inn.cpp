@@ -4,9 +4,9 @@
 #include <string>
 
 #include "common/lock_file.hpp"
-#include "core/lair_menu.hpp"
 #include "core/lord_host.hpp"
 #include "core/player_database.hpp"
+#include "lair/lair_menu.hpp"
 #include "platform/files.hpp"
 #include "text/coded_text.hpp"
 #include "text/numbers.hpp"

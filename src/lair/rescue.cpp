@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "core/lair_menu.hpp"
 #include "core/lord_host.hpp"
 #include "core/player_database.hpp"
+#include "lair/lair_menu.hpp"
 #include "text/coded_text.hpp"
 #include "text/numbers.hpp"
 

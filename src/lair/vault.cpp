@@ -3,11 +3,11 @@
 #include <array>
 #include <string>
 
-#include "core/lair_menu.hpp"
 #include "core/lord_host.hpp"
 #include "core/player_database.hpp"
 #include "lair/atm.hpp"
 #include "lair/conan.hpp"
+#include "lair/lair_menu.hpp"
 #include "lair/rescue.hpp"
 #include "text/coded_text.hpp"
 #include "text/numbers.hpp"

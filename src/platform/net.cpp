@@ -1,5 +1,7 @@
 #include "platform/net.hpp"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -27,6 +29,19 @@ Io_Result outcome_of(ssize_t count, bool reading) {
 bool Is_Socket(int fd) {
   struct stat status {};
   return fd >= 0 && ::fstat(fd, &status) == 0 && S_ISSOCK(status.st_mode);
+}
+
+std::optional<int> Set_No_Delay(int socket_fd) {
+  int before = 0;
+  socklen_t size = sizeof before;
+  if (::getsockopt(socket_fd, IPPROTO_TCP, TCP_NODELAY, &before, &size) != 0) return std::nullopt;
+  const int on = 1;
+  if (::setsockopt(socket_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) != 0) return std::nullopt;
+  return before;
+}
+
+void Restore_No_Delay(int socket_fd, int before) {
+  ::setsockopt(socket_fd, IPPROTO_TCP, TCP_NODELAY, &before, sizeof before);
 }
 
 Ready Wait_Until_Ready(int fd, bool for_writing, int signal_fd, int timeout_ms) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -9,6 +10,11 @@
 namespace murk {
 
 bool Is_Socket(int fd);
+
+// Turns off the delaying of small sends (Nagle's rule) on a TCP socket; returns the setting it had
+// when it could be changed, for Restore_No_Delay.
+std::optional<int> Set_No_Delay(int socket_fd);
+void Restore_No_Delay(int socket_fd, int before);
 
 enum class Ready {
   Yes,      // the descriptor can be read (written); the next call tells what it holds

@@ -1,9 +1,5 @@
 #include "text/transports.hpp"
 
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -210,17 +206,12 @@ class Socket_Transport final : public Descriptor_Transport {
     // Each flush is a whole screen sent at once; waiting for the caller's acknowledgement before
     // sending the next one (Nagle's rule) would add a delay to every prompt. The socket is the
     // host's, so its setting is put back at the end.
-    socklen_t size = sizeof nodelay_before_;
-    if (::getsockopt(socket_fd, IPPROTO_TCP, TCP_NODELAY, &nodelay_before_, &size) == 0) {
-      const int on = 1;
-      nodelay_set_ = ::setsockopt(socket_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) == 0;
-    }
+    nodelay_before_ = Set_No_Delay(socket_fd);
     // A connection already gone shows at the first write or wait.
     if (telnet_) send_raw(parser_.Start());
   }
   ~Socket_Transport() override {
-    if (nodelay_set_)
-      ::setsockopt(input_fd_, IPPROTO_TCP, TCP_NODELAY, &nodelay_before_, sizeof nodelay_before_);
+    if (nodelay_before_) Restore_No_Delay(input_fd_, *nodelay_before_);
   }
 
   bool Send(std::string_view bytes) override {
@@ -247,8 +238,7 @@ class Socket_Transport final : public Descriptor_Transport {
  private:
   bool telnet_;
   Telnet_Parser parser_;
-  int nodelay_before_ = 0;
-  bool nodelay_set_ = false;
+  std::optional<int> nodelay_before_;  // the host's setting, when ours was set
 };
 
 }  // namespace

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "core/lord_host.hpp"
-#include "core/startup.hpp"
 #include "lair/zelda.hpp"
 #include "platform/files.hpp"
 #include "support/e2e_driver.hpp"
 #include "support/visit_fixture.hpp"
 #include "support/vterm_screen.hpp"
 #include "text/program_end.hpp"
+#include "visit/startup.hpp"
 
 namespace murk {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "core/lair_menu.hpp"
 #include "core/lord_host.hpp"
+#include "lair/lair_menu.hpp"
 #include "platform/random.hpp"
 #include "support/visit_fixture.hpp"
 #include "text/numbers.hpp"

@@ -1,6 +1,7 @@
 #include "support/visit_run.hpp"
 
-#include "core/program.hpp"
+#include "core/exit_steps.hpp"
+#include "visit/module_mode.hpp"
 
 namespace murk::test {
 

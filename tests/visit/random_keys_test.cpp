@@ -22,12 +22,13 @@
 
 #include "common/info_drop.hpp"
 #include "common/lord_files.hpp"
+#include "core/exit_steps.hpp"
 #include "core/kit_switches.hpp"
-#include "core/program.hpp"
 #include "platform/files.hpp"
 #include "standin/lord_dir.hpp"
 #include "support/drop_support.hpp"
 #include "support/visit_fixture.hpp"
+#include "visit/module_mode.hpp"
 
 namespace murk::test {
 namespace {

@@ -1,13 +1,14 @@
-#include "core/startup.hpp"
+#include "visit/startup.hpp"
 
 #include "common/lock_file.hpp"
 #include "core/config.hpp"
 #include "core/daily.hpp"
-#include "core/lair_menu.hpp"
+#include "core/left_overs.hpp"
 #include "core/lord_host.hpp"
 #include "core/player_database.hpp"
 #include "core/stat_repair.hpp"
 #include "lair/inn.hpp"
+#include "lair/lair_menu.hpp"
 #include "lair/rescue.hpp"
 #include "lair/stats.hpp"
 #include "platform/files.hpp"
@@ -214,19 +215,6 @@ void Scan_Out_Files(Session& session) {
     if (line.find("IS SLEEPING AT") != std::string::npos && n == session.info.PlayNum)
       session.Asleep_Per_Out_File = true;
   }
-}
-
-void Clean_Lock_Files(Session& session) {
-  for (const char* name :
-       {"MURKPLAY.DAX", "MURKBACK.DAX", "MURKTIME.DAX", "MURKTALK.TXX", "MK-TRIM.TXX",
-        "MURKHOL3.ANX", "MK-USAGE.TXX", "LAIRTEMP.$$X", "MURKHOL3.DAX", "MURKEDIT.CFX"})
-    Unlock_File(session.paths.Module(name));
-  // Rewrites a killed node left half done, in both directories (the names are only ever ours).
-  Remove_Left_Over_Temporaries(session.paths.program_dir);
-  if (!session.paths.lord_dir.empty()) Remove_Left_Over_Temporaries(session.paths.lord_dir);
-  // A rebuild in progress on another node holds the temporary database's lock.
-  if (std::optional<File_Lock> rebuild = Try_Lock_File(session.paths.Temp_Db()))
-    Delete_If_Present(session.paths.Temp_Db());
 }
 
 void Show_Credits(Session& session) {

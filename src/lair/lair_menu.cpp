@@ -1,4 +1,4 @@
-#include "core/lair_menu.hpp"
+#include "lair/lair_menu.hpp"
 
 #include "core/config.hpp"
 #include "core/lord_host.hpp"

@@ -1,4 +1,4 @@
-#include "core/program.hpp"
+#include "main/dispatch.hpp"
 
 int main(int argc, char** argv) {
   return murk::Program_Main(argc, argv);

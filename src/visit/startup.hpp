@@ -8,8 +8,6 @@ namespace murk {
 // Runs the visit; never returns (every way out ends the program).
 [[noreturn]] void Igm_Main(Session& session);
 void Scan_Out_Files(Session& session);
-// Deletes lock and temporary files left behind in the module directory by a node that died.
-void Clean_Lock_Files(Session& session);
 void Show_Credits(Session& session);
 [[noreturn]] void Enter_Lair(Session& session);
 

@@ -1,0 +1,71 @@
+#include "core/exit_steps.hpp"
+
+#include <exception>
+#include <iostream>
+
+#include "core/lord_host.hpp"
+#include "platform/io_error.hpp"
+#include "text/coded_text.hpp"
+#include "text/program_end.hpp"
+
+namespace murk {
+
+void Exit_Farewell(Session& session) {
+  if (!session.module_mode) return;
+  if (session.lord_loaded) Store_Lord_Player(session);
+  Terminal& door = session.door;
+  Door_Blank_Lines(door, 1);
+  Door_Print_Line(door, "   `0Returning to `@Legend of the Red Dragon.");
+  Door_Blank_Lines(door, 1);
+  Door_Print_Line(door, "   `%Thanks for using my `0Murkhollow `@LORD IGM.");
+  Door_Blank_Lines(door, 1);
+  session.door.Door_Delay(1500);
+}
+
+namespace {
+
+// A failed file operation: one clear line for the caller (or the sysop) and the host's log.
+void Report_Error(Session& session, const std::string& line) {
+  std::cerr << "murkhol3: " << line << std::endl;
+  if (session.door.Carrier_Lost()) return;
+  session.door.Write_Line("");
+  session.door.Foreground(12);
+  session.door.Write_Line(line);
+  session.door.Foreground(7);
+  session.door.Flush();
+}
+
+}  // namespace
+
+int Run_With_Exit_Steps(Session& session, const std::function<void(Session&)>& mode) {
+  int code = 0;
+  try {
+    mode(session);
+    session.door.End_Program(0);
+  } catch (const Program_End& end) {
+    code = end.code;
+  } catch (const Io_Error& error) {
+    code = error.run_time_code();
+    Report_Error(session, error.what());
+  } catch (const std::exception& error) {
+    code = 1;
+    Report_Error(session, std::string("Internal error: ") + error.what());
+  }
+  session.door.Begin_Exit_Steps();
+  for (auto step : {&Exit_Farewell, &Host_Exit}) {
+    try {
+      step(session);
+    } catch (const Program_End&) {
+    } catch (const Io_Error& error) {
+      if (code == 0) code = error.run_time_code();
+      Report_Error(session, error.what());
+    } catch (const std::exception& error) {
+      if (code == 0) code = 1;
+      Report_Error(session, std::string("Internal error: ") + error.what());
+    }
+  }
+  session.door.Flush();
+  return code;
+}
+
+}  // namespace murk

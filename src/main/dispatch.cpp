@@ -1,0 +1,124 @@
+#include "main/dispatch.hpp"
+
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/exit_steps.hpp"
+#include "core/session.hpp"
+#include "core/settings.hpp"
+#include "core/usage_reports.hpp"
+#include "platform/process.hpp"
+#include "platform/signals.hpp"
+#include "platform/terminal_mode.hpp"
+#include "text/numbers.hpp"
+#include "text/transports.hpp"
+#include "visit/module_mode.hpp"
+
+namespace murk {
+namespace {
+
+// The sysop's local console: the same kit on standard input and output, without limits.
+std::unique_ptr<Door> Make_Console(Signal_Watch& signals, const Settings& settings) {
+  Door_Options options;
+  options.local = true;
+  options.limits = false;
+  options.delay_scale = settings.delay_scale;
+  options.utf8 = Is_Terminal(Standard_Output) && Locale_Is_Utf8();
+  return std::make_unique<Door>(Make_Stdio_Transport(Standard_Input, Standard_Output, &signals),
+                                options);
+}
+
+void Show_Usage(Session& session) {
+  Door& console = session.door;
+  auto line = [&](int colour, const char* text) {
+    console.Foreground(colour);
+    console.Write_Line(text);
+  };
+  auto empty = [&] { console.Write_Line(" "); };
+  console.Clear_Screen();
+  empty();
+  line(11, ("  You are using MURKHOL3.EXE" + std::string(Version_Text) + ".").c_str());
+  empty();
+  line(12, "  MURKHOL3 ERROR:  Invalid command line usage!");
+  empty();
+  line(10, "    Valid Command Lines: ");
+  line(14, "  MURKHOL3 INSTALL - (First time setup/config)");
+  line(14, "  MURKHOL3 CONFIG  - (Change Sysop Handle )");
+  line(14, "  MURKHOL3 REMOVE  - (Remove/Uninstall program");
+  line(14, "  MURKHOL3 REPORT  - (Create/Update Customer Activity Report)");
+  line(14, "  Note: The IGM will automatically display the report on-screen.");
+  empty();
+  line(14, "  MURKHOL3 /N(node#) /G(path to LORD.EXE) ");
+  line(14, "  -- (IGM Mode - see 3rdParty.dat)");
+  empty();
+  line(10, "    Example Usage:");
+  line(14, "  MURKHOL3 Install");
+  line(14, "  MURKHOL3 /N1 /GC:\\INTERNET\\LORD");
+  empty();
+  line(12, "  WARNING:  Do NOT try to run this IGM outside of a LORD Game!!");
+  line(11, "  You can ONLY do that with commands like REPORT!!");
+  empty();
+  line(14, "  Press any key to carry onward");
+  console.Read_Key();
+  empty();
+  line(14, "  Returning you to the DOS command line prompt in 3 seconds.");
+  console.Door_Delay(3000);
+  // The colours the console had before the program started.
+  console.Foreground(7);
+  console.Background(0);
+  console.End_Program(0);
+}
+
+void Sysop_Command_Not_Built(Session& session, const std::string& command) {
+  Door& console = session.door;
+  console.Write_Line(" ");
+  console.Write_Line("  MURKHOL3 " + command +
+                     " is not part of this release. Set the module up by hand as the README");
+  console.Write_Line("  describes (\"Installing next to LORD\").");
+  console.Write_Line(" ");
+  console.End_Program(1);
+}
+
+}  // namespace
+
+int Program_Main(int argc, char** argv) {
+  std::vector<std::string> warnings;
+  const Settings settings =
+      Settings::Read([](const char* name) { return std::getenv(name); }, warnings);
+  for (const std::string& warning : warnings)
+    std::cerr << "murkhol3: " << warning << "\n";
+
+  Signal_Watch signals;
+  System_Clock system_clock;
+  Fixed_Clock fixed_clock(settings.date.value_or(Date_Time{}));
+  const Clock& clock = settings.date ? static_cast<const Clock&>(fixed_clock) : system_clock;
+  Random random(settings.seed.value_or(Fresh_Seed()));
+
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  Paths paths;
+  paths.program_file = argc > 0 ? argv[0] : "murkhol3";
+  paths.program_dir = Program_Directory(paths.program_file);
+
+  std::string command = arguments.empty() ? "" : Upper_Copy(arguments[0]);
+  if (command.empty() || command == "INSTALL" || command == "CONFIG" || command == "REMOVE" ||
+      command == "REPORT") {
+    std::unique_ptr<Door> console = Make_Console(signals, settings);
+    Session session(*console, random, clock, settings);
+    session.paths = paths;
+    session.arguments = arguments;
+    return Run_With_Exit_Steps(session, [&](Session& s) {
+      if (command.empty())
+        Show_Usage(s);
+      else if (command == "REPORT")
+        Report_Command(s);
+      else
+        Sysop_Command_Not_Built(s, command);
+    });
+  }
+  return Module_Mode(arguments, paths, signals, settings, random, clock);
+}
+
+}  // namespace murk

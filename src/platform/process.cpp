@@ -1,0 +1,51 @@
+#include "platform/process.hpp"
+
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+namespace murk {
+
+namespace fs = std::filesystem;
+
+std::string Program_Directory(const std::string& argv0) {
+  fs::path directory;
+  if (argv0.find('/') != std::string::npos) {
+    directory = fs::path(argv0).parent_path();
+  } else if (const char* search = std::getenv("PATH")) {
+    std::string_view entries = search;
+    while (directory.empty()) {
+      auto colon = entries.find(':');
+      fs::path entry(std::string(entries.substr(0, colon)));
+      if (entry.empty()) entry = ".";
+      if (::access((entry / argv0).c_str(), X_OK) == 0) directory = entry;
+      if (colon == std::string_view::npos) break;
+      entries.remove_prefix(colon + 1);
+    }
+  }
+  if (directory.empty()) {
+    std::error_code error;
+    fs::path self = fs::read_symlink("/proc/self/exe", error);
+    directory = error ? fs::current_path() : self.parent_path();
+  }
+  if (directory.is_relative()) directory = fs::current_path() / directory;
+  std::string text = directory.lexically_normal().string();
+  if (text.empty() || text.back() != '/') text += '/';
+  return text;
+}
+
+bool Locale_Is_Utf8() {
+  std::setlocale(LC_CTYPE, "");
+  std::string codeset = ::nl_langinfo(CODESET);
+  for (char& c : codeset)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return codeset == "UTF-8" || codeset == "UTF8";
+}
+
+}  // namespace murk

@@ -1,0 +1,98 @@
+#include "visit/module_mode.hpp"
+
+#include <iostream>
+#include <optional>
+
+#include "common/lord_files.hpp"
+#include "core/exit_steps.hpp"
+#include "core/lord_host.hpp"
+#include "platform/io_error.hpp"
+#include "platform/process.hpp"
+#include "platform/terminal_mode.hpp"
+#include "text/numbers.hpp"
+#include "text/transports.hpp"
+#include "visit/startup.hpp"
+
+namespace murk {
+namespace {
+
+// Writes one module-mode error before any door exists (a wrong command line from 3RDPARTY.DAT).
+int Command_Line_Error(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    std::cerr << "murkhol3: " << line << "\n";
+    std::cout << "Murkhollow: " << line << "\r\n";
+  }
+  std::cout << "Murkhollow: the command line in LORD's 3RDPARTY.DAT needs checking; see "
+               "murkhol3 /?\r\n"
+            << std::flush;
+  return 2;
+}
+
+}  // namespace
+
+void Module_Visit(Session& session, const Kit_Switches& switches) {
+  Load_Info(session);
+  if (switches.minutes) session.door.Set_Minutes_Left(*switches.minutes);
+  session.door.Set_Program_Name((std::string(Program_Name) + Version_Text).substr(0, 30));
+  session.door.Set_Version(std::string(Version_Text).substr(0, 12));
+  session.door.Set_Author(std::string(Author_Name).substr(0, 30));
+  session.door.Set_User_Name(session.lord.Name());
+  if (session.door.Is_Local()) session.door.Set_Inactivity_Minutes(15);
+  if (switches.inactivity_minutes)
+    session.door.Set_Inactivity_Minutes(*switches.inactivity_minutes);
+  Igm_Main(session);
+}
+
+int Module_Mode(const std::vector<std::string>& arguments, Paths paths, Signal_Watch& signals,
+                const Settings& settings, Random& random, const Clock& clock) {
+  Kit_Switches switches = Parse_Kit_Switches(arguments);
+  if (switches.help) {
+    for (const std::string& line : Kit_Switch_Help())
+      std::cout << line << "\n";
+    return 0;
+  }
+  if (!switches.game_dir || !switches.node)
+    switches.errors.push_back(
+        "module mode needs /N<node> and /G<LORD directory> (LORD passes both)");
+  if (!switches.errors.empty()) return Command_Line_Error(switches.errors);
+
+  paths.lord_dir = Add_Backslash(*switches.game_dir);
+  int node = *switches.node;
+
+  // The drop file tells how the caller is connected: a socket handed down, or this terminal. A
+  // drop file that cannot be read is reported by Load_Info, inside the exit steps, like any other
+  // file error; here it only means that nothing is known about the connection.
+  std::optional<Info_Drop> peek;
+  try {
+    peek = Read_Info_Drop(paths.Info_File(node));
+  } catch (const Io_Error&) {
+  }
+  std::optional<int> socket = switches.socket_handle;
+  if (!socket && peek && peek->Comm_Handle > 0 && Is_Open_Socket(peek->Comm_Handle))
+    socket = peek->Comm_Handle;
+  if (socket && !Is_Open_Socket(*socket))
+    return Command_Line_Error({"descriptor " + std::to_string(*socket) + " is not an open socket"});
+
+  Door_Options options;
+  int comm_port = switches.comm_port.value_or(peek ? peek->Comm_Port : 0);
+  options.local = switches.local || (!socket && comm_port == 0);
+  options.delay_scale = settings.delay_scale;
+  options.minutes_left = switches.minutes.value_or(peek ? peek->Minutes_Left : 60);
+  options.inactivity_minutes = 4;
+  bool console = !socket && Is_Terminal(Standard_Output);
+  options.utf8 = switches.utf8.value_or(options.local && console && Locale_Is_Utf8());
+  options.status_in_title = options.local && console;
+
+  Door door(socket ? Make_Socket_Transport(*socket, !switches.raw_socket, &signals)
+                   : Make_Stdio_Transport(Standard_Input, Standard_Output, &signals),
+            options);
+  Session session(door, random, clock, settings);
+  session.paths = paths;
+  session.arguments = arguments;
+  session.node = node;
+  session.module_mode = true;
+
+  return Run_With_Exit_Steps(session, [&](Session& s) { Module_Visit(s, switches); });
+}
+
+}  // namespace murk
