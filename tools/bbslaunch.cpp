@@ -389,7 +389,7 @@ class Launcher {
     for (std::size_t k = 0; k < fds.size(); ++k) {
       if (fds[k].revents == 0) continue;
       // An earlier entry's handling may have closed this one's descriptor: then it is done.
-      Call* c = owners[k].what >= What::Caller ? connections_[owners[k].call].get() : nullptr;
+      auto call = [&]() -> Call& { return *connections_[owners[k].call]; };
       switch (owners[k].what) {
         case What::Signals:
           on_signal();
@@ -398,13 +398,13 @@ class Launcher {
           caller_waiting = true;
           break;
         case What::Caller:
-          if (c->caller.open()) on_caller(*c, fds[k].revents);
+          if (call().caller.open()) on_caller(call(), fds[k].revents);
           break;
         case What::Master:
-          if (c->master.open() && !c->terminal_closed) on_master(*c, fds[k].revents);
+          if (call().master.open() && !call().terminal_closed) on_master(call(), fds[k].revents);
           break;
         case What::Door_End:
-          if (c->pid_fd.open()) on_door_end(*c);
+          if (call().pid_fd.open()) on_door_end(call());
           break;
       }
     }

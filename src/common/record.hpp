@@ -45,6 +45,8 @@ class Field_Ref {
     Store_Little_Endian<T>(p_, value);
     return *this;
   }
+  // Writing a field's own value back to it is harmless, so self-assignment needs no test.
+  // NOLINTNEXTLINE(bugprone-unhandled-self-assignment)
   Field_Ref& operator=(const Field_Ref& other) { return *this = static_cast<T>(other); }
   Field_Ref& operator+=(std::int64_t change) {
     return *this = wrap(static_cast<std::uint64_t>(change));

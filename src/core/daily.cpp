@@ -37,11 +37,11 @@ std::optional<Stored_Date> decode(const std::string& bytes) {
 class Deferred_Screen {
  public:
   void Line(std::string text) {
-    steps_.push_back([text = std::move(text)](Session& s) { Door_Print_Line(s.door, text); });
+    steps_.emplace_back([text = std::move(text)](Session& s) { Door_Print_Line(s.door, text); });
   }
   void Blank() { Line(" "); }
   void Wait(int ms) {
-    steps_.push_back([ms](Session& s) { s.door.Door_Delay(ms); });
+    steps_.emplace_back([ms](Session& s) { s.door.Door_Delay(ms); });
   }
   void Then(std::function<void(Session&)> step) { steps_.push_back(std::move(step)); }
   void Play(Session& session) {

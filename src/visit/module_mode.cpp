@@ -52,7 +52,7 @@ int Module_Mode(const std::vector<std::string>& arguments, Paths paths, Signal_W
     return 0;
   }
   if (!switches.game_dir || !switches.node)
-    switches.errors.push_back(
+    switches.errors.emplace_back(
         "module mode needs /N<node> and /G<LORD directory> (LORD passes both)");
   if (!switches.errors.empty()) return Command_Line_Error(switches.errors);
 

@@ -14,7 +14,6 @@ namespace murk {
 namespace {
 
 using test::Visit_Fixture;
-using test::Visit_Setup;
 
 TEST(Load_Info, A_Missing_Drop_File_Ends_The_Program_And_Writes_Nothing) {
   Visit_Fixture visit;

@@ -695,7 +695,7 @@ TEST_F(Soak_Test, Many_Nodes_Across_The_Daily_Rebuild_Lose_And_Cross_Nothing) {
   std::vector<std::string> module_expected = module_files;
   for (const char* made :
        {"MK-USAGE.TXT", "MURKBACK.DAT", "MURKPLAY.DAT", "MURKTALK.TXT", "MURKTIME.DAT"})
-    module_expected.push_back(made);
+    module_expected.emplace_back(made);
   std::sort(lord_expected.begin(), lord_expected.end());
   std::sort(module_expected.begin(), module_expected.end());
   EXPECT_EQ(Files_In(game.lord_dir), lord_expected);

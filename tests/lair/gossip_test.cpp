@@ -39,7 +39,7 @@ std::vector<std::string> Numbered_Lines(int count) {
 
 // A visit with the player's records loaded, as the Lair menu has them.
 struct Gossip_Visit {
-  explicit Gossip_Visit(std::string keys = "") {
+  explicit Gossip_Visit(const std::string& keys = "") {
     visit.Keys(keys);
     Load_Info(visit.session);
   }
@@ -96,8 +96,8 @@ TEST(Gossip, An_Addition_Is_Appended_And_The_File_Trimmed_To_Its_Newest_20_Lines
     Talk_With_Locals(g.visit.session);
 
     std::vector<std::string> expected = Numbered_Lines(c.lines_before);
-    expected.push_back(Speaker_Line);
-    expected.push_back("  `0Hello there");
+    expected.emplace_back(Speaker_Line);
+    expected.emplace_back("  `0Hello there");
     if (expected.size() > 20) expected.erase(expected.begin(), expected.end() - 20);
     EXPECT_EQ(Gossip_Lines(g.visit), expected);
 

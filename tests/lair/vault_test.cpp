@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "core/lord_host.hpp"
 #include "lair/lair_menu.hpp"
@@ -35,7 +36,8 @@ Visit_Setup Setup_With(std::uint64_t seed = 1, bool fairy = false) {
 
 // A visit inside the Lair: the player's LORD record loaded and the module record in MURKPLAY.DAT.
 struct Lair_Visit {
-  explicit Lair_Visit(const std::string& keys, Visit_Setup setup = Setup_With()) : visit(setup) {
+  explicit Lair_Visit(const std::string& keys, Visit_Setup setup = Setup_With())
+      : visit(std::move(setup)) {
     visit.Keys(keys);
     visit.Enter_Lair();
     session.Class_Word = "warrior";

@@ -11,7 +11,7 @@ namespace murk::test {
 
 using Steady = std::chrono::steady_clock;
 
-E2e_Game::E2e_Game(E2e_Game_Setup setup)
+E2e_Game::E2e_Game(const E2e_Game_Setup& setup)
     : lord_dir(root / (setup.lord_dir_name + "/")),
       module_dir(root / (setup.module_dir_name + "/")) {
   program = module_dir + "murkhol3";

@@ -29,7 +29,7 @@ struct E2e_Game_Setup {
 
 class E2e_Game {
  public:
-  explicit E2e_Game(E2e_Game_Setup setup = {});
+  explicit E2e_Game(const E2e_Game_Setup& setup = {});
 
   // What LORD does for a player on a node before it runs a command line: the drop file, then the
   // command with the node for its *, split on blanks, on the driver's connection.

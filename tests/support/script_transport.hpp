@@ -16,7 +16,7 @@ namespace murk::test {
 // row is answered with a space without using the script.
 class Script_Transport final : public Transport {
  public:
-  explicit Script_Transport(std::string keys = "") { Keys(keys); }
+  explicit Script_Transport(std::string_view keys = "") { Keys(keys); }
 
   // Appends keys to the script.
   Script_Transport& Keys(std::string_view keys);

@@ -14,8 +14,8 @@ namespace {
 
 // A door on the script transport; the screen model shows what the caller would see.
 struct Scripted_Door {
-  explicit Scripted_Door(std::string keys = "") {
-    auto transport = std::make_unique<test::Script_Transport>(std::move(keys));
+  explicit Scripted_Door(std::string_view keys = "") {
+    auto transport = std::make_unique<test::Script_Transport>(keys);
     script = transport.get();
     door = std::make_unique<Door>(std::move(transport), Door_Options{});
   }

@@ -348,6 +348,8 @@ class Terminator {
       : target_(::pthread_self()), thread_([this] {
           while (!done_) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            // The signal is the point of the test: the door under test catches it.
+            // NOLINTNEXTLINE(bugprone-bad-signal-to-kill-thread)
             if (!done_) ::pthread_kill(target_, SIGTERM);
           }
         }) {}

@@ -252,7 +252,7 @@ class Caller_Run {
     session.arguments = world_.session.arguments;
     // A player asleep at the inn comes back the way LORD brings them: the OUT file's command.
     std::optional<standin::Out_File> out = standin::Read_Out_File(world_.lord_dir, 0);
-    if (out && out->command) session.arguments.push_back("\\WAKEUP");
+    if (out && out->command) session.arguments.emplace_back("\\WAKEUP");
     world_.Write_Info(0, {.fairy = fairy_});
     ++visits_today_;
 

@@ -129,7 +129,7 @@ void Make_Sleeper(Visit_Fixture& visit) {
   visit.Put_Module_Records({record});
   Replace_File(visit.module_dir + "MURKTIME.DAT", Time_File(2026, 3, 10));
   Replace_File(visit.lord_dir + "OUT.0", "is sleeping at `#\"Murkhollow\".\r\nX\r\n");
-  visit.session.arguments.push_back("\\WAKEUP");
+  visit.session.arguments.emplace_back("\\WAKEUP");
 }
 
 TEST(Wake_Up, Yes_Returns_To_Lord_Without_Counting_The_Visit) {

@@ -72,7 +72,7 @@ void Create_Lord_Dir(const std::string& dir_given, const Lord_Setup& setup,
                                        std::end(Third_Party_Header));
   if (!options.module_program.empty()) {
     third_party.push_back(Module_Command_Line(options.module_program, dir));
-    third_party.push_back(Module_Menu_Name);
+    third_party.emplace_back(Module_Menu_Name);
   }
   Replace_File(dir + "3RDPARTY.DAT", Join_Lines(third_party));
   Replace_File(dir + "GARDEN.TXT", Join_Lines({"`0The flowers sway in a gentle breeze."}));
