@@ -36,7 +36,6 @@ struct Paths {
   std::string Time_File() const { return Module("MURKTIME.DAT"); }
   std::string Usage_File() const { return Module("MK-USAGE.TXT"); }
   std::string Gossip_File() const { return Module("MURKTALK.TXT"); }
-  std::string Trim_File() const { return Module("MK-TRIM.TXT"); }
   std::string Title_Screen() const { return Module("MURKHOL3.ANS"); }
   std::string Lord_Players() const { return Lord("PLAYER.DAT"); }
   std::string News_File() const { return Lord("LOGNOW.TXT"); }

@@ -9,10 +9,6 @@ std::string Short(std::string text) {
   return text;
 }
 
-std::string Int_To_Text(std::int64_t value) {
-  return std::to_string(value);
-}
-
 std::int32_t Text_To_Int(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
@@ -68,13 +64,6 @@ std::string Upper_Copy(std::string_view text) {
   std::string result(text);
   for (char& c : result)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return result;
-}
-
-std::string Lower_Copy(std::string_view text) {
-  std::string result(text);
-  for (char& c : result)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return result;
 }
 

@@ -19,7 +19,6 @@ std::string Short(std::string text);
 inline constexpr int Take_Away = 1;
 inline constexpr int Add_Capped = 2;
 
-std::string Int_To_Text(std::int64_t value);
 // The longest leading signed decimal number of the text that fits 32 bits; 0 when there is none.
 std::int32_t Text_To_Int(std::string_view text);
 std::string Format_Commas(std::int32_t value);
@@ -29,7 +28,6 @@ std::int32_t Bounded_Change(std::int32_t current, std::int32_t amount, std::int3
                             std::int32_t floor, int mode);
 
 std::string Upper_Copy(std::string_view text);
-std::string Lower_Copy(std::string_view text);
 // Exactly `width` characters: the text at the right (left) end, filled with `fill`; a longer text
 // is cut to its first `width` characters.
 std::string Right_Justify(std::string_view text, std::size_t width, char fill);
