@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "text/numbers.hpp"
+
 namespace murk {
 namespace {
 
@@ -19,7 +21,10 @@ std::optional<T> number(const std::string& text, T low, T high) {
 Kit_Switches Parse_Kit_Switches(const std::vector<std::string>& arguments) {
   Kit_Switches switches;
   for (const std::string& argument : arguments) {
-    if (argument.size() < 2 || (argument[0] != '/' && argument[0] != '-')) {
+    // The wake-up word LORD passes from an OUT file is the module's, not the kit's, in whichever
+    // of the three forms it comes.
+    if (argument.size() < 2 || (argument[0] != '/' && argument[0] != '-') ||
+        Upper_Copy(argument.substr(1)) == "WAKEUP") {
       switches.other.push_back(argument);
       continue;
     }

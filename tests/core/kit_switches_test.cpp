@@ -24,6 +24,14 @@ TEST(Kit_Switches, Reads_Every_Switch_In_Either_Form_And_Case) {
   EXPECT_EQ(Parse_Kit_Switches({"/MC"}).utf8, false);
 }
 
+TEST(Kit_Switches, The_Wake_Up_Word_Is_Passed_On_In_Every_Form) {
+  for (const char* word : {"\\WAKEUP", "/WAKEUP", "-WAKEUP", "/wakeup", "-WakeUp"}) {
+    const Kit_Switches s = Parse_Kit_Switches({"/N1", "/G/bbs/lord", word});
+    EXPECT_TRUE(s.errors.empty()) << word;
+    EXPECT_EQ(s.other, std::vector<std::string>{word});
+  }
+}
+
 TEST(Kit_Switches, A_Switch_That_Cannot_Be_Used_Is_Named) {
   for (const char* bad : {"/N", "/Nx", "/N1000", "/G", "/H-1", "/T99999", "/S0", "/MX", "/Q"}) {
     const Kit_Switches s = Parse_Kit_Switches({bad});
