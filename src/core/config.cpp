@@ -1,5 +1,6 @@
 #include "core/config.hpp"
 
+#include <algorithm>
 #include <iostream>
 #include <optional>
 #include <string_view>
@@ -17,8 +18,11 @@ namespace {
 // field can hold, or every start would "repair" it again.
 constexpr std::size_t Path_Field_Length = 100;
 
+// Compared as the file system compares names: a directory spelt in another case names another
+// directory where case matters, and must be corrected there.
 bool same_directory(const std::string& actual, const std::string& configured) {
-  return Upper_Copy(actual.substr(0, Path_Field_Length)) == Upper_Copy(configured);
+  const std::string held = actual.substr(0, Path_Field_Length);
+  return Names_Ignore_Case ? Upper_Copy(held) == Upper_Copy(configured) : held == configured;
 }
 
 void missing_config(Session& session, const std::string& path) {
@@ -38,10 +42,9 @@ void missing_config(Session& session, const std::string& path) {
   session.door.End_Program(0);
 }
 
-// A configuration that INSTALL or CONFIG could not have written: the text has bytes no text line
-// holds, or fewer than its seven lines. Guessing values from it would turn the module off (0
-// visits) or rewrite the sysop's file with made-up settings, so the visit ends with the reason
-// and the file is left as it is for the sysop to put right.
+// A configuration that is not text at all (bytes no text line holds): guessing values from it
+// would turn the module off or rewrite the sysop's file with made-up settings, so the visit ends
+// with the reason and the file is left as it is for the sysop to put right.
 [[noreturn]] void Broken_Config(Session& session, const std::string& path,
                                 const std::string& reason) {
   std::cerr << "murkhol3: " << path << " is not a configuration file: " << reason << std::endl;
@@ -61,7 +64,8 @@ void missing_config(Session& session, const std::string& path) {
 }
 
 // Checks the seven lines (a DOS end-of-file mark ends the text, as DOS programs read it) and
-// tells of lines longer than their fields, which are cut as they are read.
+// tells of lines longer than their fields, which are cut as they are read, and of missing lines,
+// which read as empty lines do (a limit as 0).
 void Check_Config_Text(Session& session, const std::string& path, std::string_view content) {
   content = content.substr(0, content.find('\x1a'));
   std::vector<std::string> lines = Split_Lines(content, content.size());
@@ -75,17 +79,21 @@ void Check_Config_Text(Session& session, const std::string& path, std::string_vi
                       "line " + std::to_string(n + 1) + " holds the byte 0x" + Hex[byte >> 4] +
                           Hex[byte & 15] + ", which no text line holds");
       }
+  auto notice = [&](const std::string& text) {
+    std::cerr << "murkhol3: " << text << std::endl;
+    Door_Print_Line(session.door, "  `@NOTICE:  `!" + text + ".");
+  };
   if (lines.size() < 7)
-    Broken_Config(session, path,
-                  "it holds " + std::to_string(lines.size()) + " lines; a configuration has 7");
+    notice(path + " holds " + std::to_string(lines.size()) + " of its 7 lines; " +
+           (lines.size() == 6 ? "line 7 is"
+                              : "lines " + std::to_string(lines.size() + 1) + " to 7 are") +
+           " read as empty (a limit as 0)");
   static constexpr std::size_t Field_Length[] = {100, 100, 50, 20, 50};
-  for (std::size_t n = 0; n < std::size(Field_Length); ++n) {
+  for (std::size_t n = 0; n < std::min(std::size(Field_Length), lines.size()); ++n) {
     if (lines[n].size() <= Field_Length[n]) continue;
-    const std::string notice =
-        "line " + std::to_string(n + 1) + " of " + path + " is " + std::to_string(lines[n].size()) +
-        " characters long; only its first " + std::to_string(Field_Length[n]) + " are used";
-    std::cerr << "murkhol3: " << notice << std::endl;
-    Door_Print_Line(session.door, "  `@NOTICE:  `!" + notice + ".");
+    notice("line " + std::to_string(n + 1) + " of " + path + " is " +
+           std::to_string(lines[n].size()) + " characters long; only its first " +
+           std::to_string(Field_Length[n]) + " are used");
   }
 }
 

@@ -16,6 +16,9 @@
 namespace murk {
 
 inline constexpr char Path_Separator = '/';
+// Whether the file system takes two names that differ only in letter case for one (directories
+// included; our own case-blind lookup of file names aside).
+inline constexpr bool Names_Ignore_Case = false;
 
 // The directory part of a path, with its trailing separator ("" when there is none).
 std::string Directory_Of(const std::string& path);

@@ -98,15 +98,46 @@ TEST(Read_Config, Wrong_Directories_Are_Repaired_Once) {
       << "the next start shows no message";
 }
 
-TEST(Read_Config, Directories_Are_Compared_Without_Regard_To_Case) {
+TEST(Read_Config, Directories_Are_Compared_As_The_File_System_Compares_Names) {
   Visit_Fixture visit;
   set_line(visit, 2, Upper_Copy(visit.module_dir));
   set_line(visit, 1, Upper_Copy(visit.lord_dir));
   const std::string upper_file = visit.Module_File("MURKHOL3.DAT");
   Load_Info(visit.session);
   Read_Config(visit.session);
-  EXPECT_EQ(visit.Transcript().find("ERROR"), std::string::npos);
-  EXPECT_EQ(visit.Module_File("MURKHOL3.DAT"), upper_file) << "not rewritten";
+  if (Names_Ignore_Case) {
+    EXPECT_EQ(visit.Transcript().find("ERROR"), std::string::npos);
+    EXPECT_EQ(visit.Module_File("MURKHOL3.DAT"), upper_file) << "not rewritten";
+  } else {
+    // Another spelling names another directory here: both are put right.
+    EXPECT_NE(visit.Transcript().find("Invalid IGM Directory Path"), std::string::npos);
+    EXPECT_NE(visit.Transcript().find("Invalid LORD Directory Path"), std::string::npos);
+    const std::vector<std::string> lines = config_lines(visit);
+    EXPECT_EQ(lines[0], visit.lord_dir);
+    EXPECT_EQ(lines[1], visit.module_dir);
+  }
+}
+
+// A missing line reads as an empty one would: the texts empty, a limit 0. The sysop hears of it.
+TEST(Read_Config, Missing_Lines_Read_As_Empty_Lines) {
+  for (const std::size_t kept : {5u, 6u}) {
+    Visit_Fixture visit;
+    std::vector<std::string> lines = config_lines(visit);
+    lines.resize(kept);
+    Replace_File(visit.module_dir + "MURKHOL3.DAT", Join_Lines(lines));
+    Load_Info(visit.session);
+    testing::internal::CaptureStderr();
+    Read_Config(visit.session);
+    const std::string logged = testing::internal::GetCapturedStderr();
+    if (kept == 5) {
+      EXPECT_EQ(visit.session.config.Visits_Per_Day, 0);
+    }
+    EXPECT_EQ(visit.session.config.Wishes_Per_Day, 0);
+    const std::string told = kept == 5 ? "holds 5 of its 7 lines; lines 6 to 7 are read as empty"
+                                       : "holds 6 of its 7 lines; line 7 is read as empty";
+    EXPECT_NE(logged.find(told), std::string::npos) << logged;
+    EXPECT_NE(visit.Transcript().find(told), std::string::npos);
+  }
 }
 
 TEST(Read_Config, Sets_The_Session_Flags) {

@@ -248,9 +248,11 @@ std::vector<Broken_Case> Cases() {
                      Write_Config_Lines(game, lines);
                      return nullptr;
                    },
-                   {"MURKHOL3.DAT", "holds 5 lines"},
+                   // Read as empty lines: 0 visits a day, so the visit is refused as over the
+                   // limit, and the file is left as it was.
+                   {"MURKHOL3.DAT", "holds 5 of its 7 lines"},
                    false,
-                   {"Lord/INFO.1"}});
+                   Visit_Writes});
 
   cases.push_back({"MURKHOL3.DAT has over-long lines",
                    [](E2e_Game& game) -> std::shared_ptr<void> {
