@@ -43,10 +43,11 @@ Usage:
   lordsim info DIR --node N --player P [CONNECTION] [--minutes M] [--fairy] [--rip]
       Writes INFO.N for record P of PLAYER.DAT, as LORD does before it runs an add-on.
   lordsim play DIR --node N --player P [CONNECTION] [--minutes M] [--fairy] [--rip]
+               [--brief]
       Writes INFO.N, runs the module's 3RDPARTY.DAT command line (* = N, split on blanks, no
       shell), then prints INFO.N and the player's record as the module left them, and what LORD
-      will do with OUT.P.
-  lordsim logon DIR --node N --player P [CONNECTION] [--minutes M]
+      will do with OUT.P (with --brief only the exit code and OUT.P).
+  lordsim logon DIR --node N --player P [CONNECTION] [--minutes M] [--brief]
       What LORD does at the player's logon: if OUT.P exists and its line 2 is not QUIT, writes
       INFO.N and runs that line (* = N) as the command; then prints as play does.
   lordsim show DIR P [FIELD...]
@@ -101,7 +102,8 @@ struct Arguments {
 };
 
 Arguments parse_arguments(int argc, char** argv, int first) {
-  static const char* const flags[] = {"--local", "--pty", "--fairy", "--rip", "--no-module"};
+  static const char* const flags[] = {"--local", "--pty",       "--fairy",
+                                      "--rip",   "--no-module", "--brief"};
   Arguments arguments;
   for (int i = first; i < argc; ++i) {
     std::string arg = argv[i];
@@ -297,17 +299,20 @@ int accept_one(int port) {
   return caller;
 }
 
-void print_results(const std::string& dir, int node, int player, int code) {
+void print_results(const std::string& dir, int node, int player, int code, bool brief) {
   std::cout << "\r\nlordsim: the module ended with exit code " << code << "\n";
-  if (std::optional<Info_Drop> info = Read_Info(dir, node)) {
+  if (brief) {
+  } else if (std::optional<Info_Drop> info = Read_Info(dir, node)) {
     std::cout << "--- INFO." << node << " as LORD reads it back\n"
               << Format_Info_Drop(*info, info->Minutes_Left);
   } else {
     std::cout << "--- INFO." << node << " is gone\n";
   }
-  Lord_Player record = Read_Player(dir, player);
-  std::cout << "--- PLAYER.DAT record " << player << "\n"
-            << Describe_Record(record.Bytes(), Lord_Player::Fields);
+  if (!brief) {
+    Lord_Player record = Read_Player(dir, player);
+    std::cout << "--- PLAYER.DAT record " << player << "\n"
+              << Describe_Record(record.Bytes(), Lord_Player::Fields);
+  }
   if (std::optional<Out_File> out = Read_Out_File(dir, player)) {
     std::cout << "--- OUT." << player << ": " << out->status << "\n";
     if (out->command)
@@ -347,7 +352,7 @@ int run_module(const Arguments& arguments, const std::string& dir,
     code = Wait_Program(Start_Program(launch));
   }
   if (caller >= 0) ::close(caller);
-  print_results(dir, node, player, code);
+  print_results(dir, node, player, code, arguments.Has("--brief"));
   return 0;
 }
 
