@@ -58,7 +58,7 @@ std::string Wake_Up_Command(const Session& session) {
   // The program's directory is already absolute (found the way the program was started), so the
   // command works from whatever directory LORD runs it in.
   std::string program = session.paths.program_dir + Name_Of(session.paths.program_file);
-  std::string command = program + " /N* /G" + session.paths.lord_dir + " \\WAKEUP";
+  std::string command = Wake_Up_Command(program, session.paths.lord_dir);
   if (command.size() > Out_File_Line_Max) command.resize(Out_File_Line_Max);
   return command;
 }

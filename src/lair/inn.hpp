@@ -4,14 +4,12 @@
 #include <string>
 
 #include "core/session.hpp"
+#include "core/wake_up_command.hpp"
 
 // Alec's Inn: a guarded room for the night. Sleeping ends the visit and leaves an OUT file in
 // LORD's directory whose second line makes LORD start the module again with \WAKEUP at the
 // player's next logon; that run begins with the wake-up scene.
 namespace murk {
-
-// LORD keeps at most this many characters of an OUT file's line.
-inline constexpr std::size_t Out_File_Line_Max = 80;
 
 void Stay_The_Night(Session& session);
 // Puts the player to bed for `price` (what a spouse already asleep here gets refunded) and ends
