@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/lord_player.hpp"
+#include "common/old_player_record.hpp"
 #include "common/player_record.hpp"
 
 namespace murk {
@@ -36,6 +37,23 @@ const std::vector<Expected> Player_Record_Layout = {
     {"Corridor_Used", 102, 1, 'f'},      {"Hall_Used", 103, 1, 'f'},
     {"Garden_Used", 104, 1, 'f'},        {"Vault_Robbed", 105, 1, 'f'},
     {"Conan_Healed", 106, 1, 'f'},       {"Asleep_In_Inn", 107, 1, 'f'},
+};
+
+// Version 2.70's record in MK27PLAY.DAT; bytes 81..82 and 104 are named by no field.
+const std::vector<Expected> Old_Player_Record_Layout = {
+    {"Real_Name", 0, 51, 's'},           {"Lord_Name", 51, 21, 's'},
+    {"Player_Num", 72, 1, 'u'},          {"Visits_Today", 73, 1, 'u'},
+    {"Vault_Visits", 74, 1, 'u'},        {"Lays_Today", 75, 1, 'u'},
+    {"Kids_Today", 76, 1, 'u'},          {"Forest_Fights_Today", 77, 1, 'u'},
+    {"Player_Fights_Today", 78, 1, 'u'}, {"Spouse_Num", 79, 2, 'i'},
+    {"Max_Hp_Today", 83, 2, 'i'},        {"Strength_Today", 85, 2, 'i'},
+    {"Defense_Today", 87, 2, 'i'},       {"Charm_Today", 89, 2, 'i'},
+    {"Gems_Today", 91, 2, 'i'},          {"Exp_Today", 93, 4, 'i'},
+    {"Gold_Today", 97, 4, 'i'},          {"Fairy_Rescued", 101, 1, 'f'},
+    {"Conan_Paid", 102, 1, 'f'},         {"Corridor_Used", 103, 1, 'f'},
+    {"Hall_Used", 105, 1, 'f'},          {"Garden_Used", 106, 1, 'f'},
+    {"Vault_Robbed", 107, 1, 'f'},       {"Conan_Healed", 108, 1, 'f'},
+    {"Asleep_In_Inn", 109, 1, 'f'},
 };
 
 const std::vector<Expected> Lord_Player_Layout = {
@@ -103,6 +121,7 @@ void expect_table(std::span<const Field_Info> table, const std::vector<Expected>
 TEST(Record_Layouts, Field_Tables_Match_The_File_Formats) {
   static_assert(Player_Record::Record_Size == 108);
   static_assert(Lord_Player::Record_Size == 236);
+  static_assert(Old_Player_Record::Record_Size == 110);
   {
     SCOPED_TRACE("Player_Record");
     expect_table(Player_Record::Fields, Player_Record_Layout, Player_Record::Record_Size);
@@ -110,6 +129,11 @@ TEST(Record_Layouts, Field_Tables_Match_The_File_Formats) {
   {
     SCOPED_TRACE("Lord_Player");
     expect_table(Lord_Player::Fields, Lord_Player_Layout, Lord_Player::Record_Size);
+  }
+  {
+    SCOPED_TRACE("Old_Player_Record");
+    expect_table(Old_Player_Record::Fields, Old_Player_Record_Layout,
+                 Old_Player_Record::Record_Size);
   }
 }
 
