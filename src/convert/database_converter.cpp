@@ -1,0 +1,213 @@
+#include "convert/database_converter.hpp"
+
+#include <cstring>
+#include <exception>
+#include <optional>
+#include <ostream>
+#include <string_view>
+
+#include "common/lock_file.hpp"
+#include "platform/files.hpp"
+#include "platform/io_error.hpp"
+#include "text/coded_text.hpp"
+
+namespace murk {
+namespace {
+
+constexpr const Field_Info* new_field(std::string_view name) {
+  for (const Field_Info& field : Player_Record::Fields)
+    if (name == field.name) return &field;
+  return nullptr;
+}
+
+// Every old field has a new one of its name, size and kind to go to.
+constexpr bool old_fields_all_carried() {
+  for (const Field_Info& old : Old_Player_Record::Fields) {
+    const Field_Info* field = new_field(old.name);
+    if (!field || field->size != old.size || field->kind != old.kind) return false;
+  }
+  return true;
+}
+static_assert(old_fields_all_carried());
+
+// The start of every line of text the converter writes (not the blank lines, not the pause): the
+// small filled square of the PC's character set.
+constexpr std::string_view Square = "\xFE";
+
+// Builds the new MURKPLAY.DAT in memory and puts it in place only at the end, so the sysop's
+// pauses never hold the lock and a conversion that fails or is stopped changes nothing.
+class Conversion {
+ public:
+  Conversion(Converter_Console& console, const std::string& directory)
+      : console_(console),
+        directory_(directory),
+        input_(directory + "MK27PLAY.DAT"),
+        output_(directory + "MURKPLAY.DAT"),
+        kept_(directory + "MURKPLAY.OLD") {}
+
+  int Run() {
+    console_.Clear_Screen();
+    Blank();
+    Line(" Running M.U.R.K. v2.70 to v3.00 Database Conversion Utility.");
+    Blank();
+    Line(std::string(" CONVMURK.EXE ") + Converter_Version + ":  Compile Date: October 03, 2007.");
+    console_.Write(Square);
+    Door_Print_Line(console_, std::string("  `$") + Converter_Version +
+                                  " `!Officially released on:  `#October 03rd, 2007.");
+    console_.Foreground(7);
+    Blank();
+    Line(" CONVMURK.EXE reads your v2.70 MURKPLAY.DAT, renamed by you to ");
+    Line(" MK27PLAY.DAT, and it creates a new v3.00 MURKPLAY.DAT File. ");
+    Blank();
+    Line(" Searching now for an MK27PLAY.DAT File to process.");
+    Line("   Looking in directory: ", directory_);
+    Line("   Searching for file:   ", input_);
+    Blank();
+
+    // A file that vanishes between the look and the read is missing all the same.
+    std::optional<std::string> old_database;
+    if (File_Exists(input_)) old_database = Read_File_If_Present(input_);
+    if (!old_database) {
+      Line(" ERROR:  Can't Find MURKHOLLOW User's DAT File ...");
+      Line(" The file MK27PLAY.DAT is missing from this directory.");
+      Blank();
+      Line(" To use CONVMURK to convert your v2.70 MURKPLAY.DAT File ");
+      Line(" into a new MURKPLAY.DAT File, which is compatible with ");
+      Line(" Murkhollow v3.00, rename your existing v2.70 ");
+      Line(" MURKPLAY.DAT File to MK27PLAY.DAT.  Then re-run CONVMURK. ");
+      Blank();
+      return Exit_Input_Missing;
+    }
+
+    Line(" Located MK27PLAY.DAT File. Processing database records now.");
+    Line("   Creating file:  ", output_);
+    Blank();
+    Line(" CONVMURK.EXE will pause screen after displaying each batch of ");
+    Line(" 20 records, so user can monitor the records processed.  ");
+    Blank();
+
+    const std::string& bytes = *old_database;
+    const std::size_t count = bytes.size() / Old_Player_Record::Record_Size;
+    std::string converted;
+    converted.reserve(count * Player_Record::Record_Size);
+    for (std::size_t i = 0; i < count; ++i) {
+      Old_Player_Record old;
+      std::memcpy(old.Bytes().data(), bytes.data() + i * Old_Player_Record::Record_Size,
+                  Old_Player_Record::Record_Size);
+      Line("   Processing old record of " + Shown(old.Lord_Name()));
+      const Player_Record record = Convert_Old_Record(old);
+      converted.append(reinterpret_cast<const char*>(record.Bytes().data()),
+                       Player_Record::Record_Size);
+      const std::size_t number = i + 1;
+      if (number % 20 == 0 && number <= 140) {
+        console_.Write("     <PAUSE> \r\n");
+        console_.Read_Key();
+      }
+      if (console_.Interrupted()) return Exit_Interrupted;
+    }
+
+    const std::size_t cut_start = count * Old_Player_Record::Record_Size;
+    const std::size_t cut_bytes = bytes.size() - cut_start;
+    if (cut_bytes > 0) {
+      Blank();
+      Line(" WARNING:  MK27PLAY.DAT ends in " + std::to_string(cut_bytes) +
+           " bytes that make no whole record,");
+      Line(" starting at byte " + std::to_string(cut_start) +
+           ". They were not converted; MK27PLAY.DAT keeps them.");
+    }
+
+    if (console_.Interrupted()) return Exit_Interrupted;
+    const bool kept_previous = Replace_Database(converted);
+
+    Blank();
+    Line(" FINISHED:  Converted " + std::to_string(count) + " database records.");
+    Blank();
+    if (kept_previous) {
+      Line(" Your previous MURKPLAY.DAT is kept as MURKPLAY.OLD.");
+      Blank();
+    }
+    Line(" REMINDER:  Run MURKEDIT and verify record values are OK.");
+    Blank();
+    Line(std::string(" CONVMURK.EXE ") + Converter_Version +
+         " - the database converter of Murkhollow v3.00, a LORD IGM.");
+    Blank();
+    return cut_bytes > 0 ? Exit_Cut_Record : Exit_Converted;
+  }
+
+ private:
+  void Blank() { console_.Write(" \r\n"); }
+  void Line(std::string_view text) {
+    console_.Write(Square);
+    console_.Write(text);
+    console_.Write("\r\n");
+  }
+  // A line that ends in a file name, which is in the system's own character set already.
+  void Line(std::string_view text, std::string_view file_name) {
+    console_.Write(Square);
+    console_.Write(text);
+    console_.Write_Untranslated(file_name);
+    console_.Write("\r\n");
+  }
+
+  // A name from the old file as the sysop's terminal may show it: control characters would be
+  // carried out by the terminal, so each shows as a question mark.
+  static std::string Shown(std::string name) {
+    for (char& c : name)
+      if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+    return name;
+  }
+
+  // Under the module's lock on MURKPLAY.DAT (a node may be reading or writing it): the file found
+  // is kept as MURKPLAY.OLD, then the new one takes its place in one rename, so MURKPLAY.DAT is
+  // never missing or half written. True when there was a file to keep.
+  bool Replace_Database(std::string_view converted) {
+    File_Lock lock = Lock_File(output_);
+    std::optional<std::string> previous = Read_File_If_Present(output_);
+    if (previous) Replace_File(kept_, *previous);
+    Replace_File(output_, converted);
+    return previous.has_value();
+  }
+
+  Converter_Console& console_;
+  const std::string directory_;
+  const std::string input_;
+  const std::string output_;
+  const std::string kept_;
+};
+
+}  // namespace
+
+Player_Record Convert_Old_Record(const Old_Player_Record& old) {
+  Player_Record record;  // all zero, so Wishes_Today, which the old record lacks, starts at 0
+  for (const Field_Info& from : Old_Player_Record::Fields) {
+    const Field_Info& to = *new_field(from.name);
+    std::memcpy(record.Bytes().data() + to.offset, old.Bytes().data() + from.offset, from.size);
+  }
+  return record;
+}
+
+int Convert_Database(Converter_Console& console, const std::string& directory,
+                     std::ostream& errors) {
+  int code = Exit_Converted;
+  try {
+    code = Conversion(console, directory).Run();
+  } catch (const Io_Error& error) {
+    code = error.run_time_code();
+    // "File not found" can only mean that the converter's directory went away (a missing input is
+    // told in words); it must not read as the cut-record code.
+    if (code == Exit_Cut_Record) code = 3;
+    console.Flush();
+    errors << "convmurk: " << error.what() << "\n"
+           << "convmurk: MURKPLAY.DAT was not changed.\n";
+  } catch (const std::exception& error) {
+    code = Exit_Internal_Error;
+    console.Flush();
+    errors << "convmurk: internal error: " << error.what() << "\n"
+           << "convmurk: MURKPLAY.DAT was not changed.\n";
+  }
+  console.Flush();
+  if (code == Exit_Interrupted) errors << "convmurk: interrupted; MURKPLAY.DAT was not changed.\n";
+  return code;
+}
+
+}  // namespace murk
