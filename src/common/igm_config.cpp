@@ -8,7 +8,7 @@
 namespace murk {
 
 Igm_Config Parse_Igm_Config(std::string_view content) {
-  std::vector<std::string> lines = Split_Lines(content, 255);
+  std::vector<std::string> lines = Split_Lines(content.substr(0, content.find('\x1a')), 255);
   lines.resize(7);
   Igm_Config config;
   config.Lord_Path = lines[0].substr(0, 100);

@@ -16,7 +16,8 @@ struct Igm_Config {
   int Wishes_Per_Day = 0;       // 0..10 once checked
 };
 
-// Lines longer than their field are cut; a number is read up to the first character that cannot
+// A DOS end-of-file mark ends the text, as DOS programs read it; what follows is not read. Lines
+// longer than their field are cut; a number is read up to the first character that cannot
 // belong to it, an empty or non-numeric line reads as 0. The limits are not checked here.
 Igm_Config Parse_Igm_Config(std::string_view content);
 std::string Format_Igm_Config(const Igm_Config& config);

@@ -63,11 +63,9 @@ void missing_config(Session& session, const std::string& path) {
   session.door.End_Program(0);
 }
 
-// Checks the seven lines (a DOS end-of-file mark ends the text, as DOS programs read it) and
-// tells of lines longer than their fields, which are cut as they are read, and of missing lines,
-// which read as empty lines do (a limit as 0).
+// Checks the seven lines and tells of lines longer than their fields, which are cut as they are
+// read, and of missing lines, which read as empty lines do (a limit as 0).
 void Check_Config_Text(Session& session, const std::string& path, std::string_view content) {
-  content = content.substr(0, content.find('\x1a'));
   std::vector<std::string> lines = Split_Lines(content, content.size());
   if (lines.size() > 7) lines.resize(7);
   for (std::size_t n = 0; n < lines.size(); ++n)
@@ -123,7 +121,9 @@ void Read_Config(Session& session) {
     content = Read_File_If_Present(path);
   }
   if (!content) missing_config(session, path);
-  Check_Config_Text(session, path, *content);
+  // The text ends at a DOS end-of-file mark for the check as it does for the parse: what follows
+  // is not read, or a rewrite would carry bytes no check saw into the lines.
+  Check_Config_Text(session, path, std::string_view(*content).substr(0, content->find('\x1a')));
 
   Igm_Config& config = session.config;
   config = Parse_Igm_Config(*content);

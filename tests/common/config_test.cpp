@@ -140,6 +140,29 @@ TEST(Read_Config, Missing_Lines_Read_As_Empty_Lines) {
   }
 }
 
+// A DOS end-of-file mark ends the text: the lines after it are not read, and the file the
+// start-up rewrites reads cleanly the next time.
+TEST(Read_Config, Text_After_An_End_Of_File_Mark_Is_Not_Read) {
+  Visit_Fixture visit;
+  std::vector<std::string> lines = config_lines(visit);
+  lines.resize(5);
+  lines[0] = "/not/the/lord/dir/";
+  Replace_File(visit.module_dir + "MURKHOL3.DAT",
+               Join_Lines(lines) + "\x1a" + std::string("4\0junk", 6) + "\r\n9\r\n");
+  Load_Info(visit.session);
+  testing::internal::CaptureStderr();
+  visit.Keys(" ");
+  Read_Config(visit.session);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("holds 5 of its 7 lines"),
+            std::string::npos);
+  EXPECT_EQ(visit.session.config.Visits_Per_Day, 0);
+  EXPECT_EQ(visit.session.config.Wishes_Per_Day, 0);
+  EXPECT_EQ(visit.session.config.Sysop_Name, Split_Lines(Join_Lines(lines))[2]);
+
+  Read_Config(visit.session);
+  EXPECT_EQ(visit.session.config.Wishes_Per_Day, 0);
+}
+
 TEST(Read_Config, Sets_The_Session_Flags) {
   struct Case {
     const char* what;
