@@ -251,9 +251,10 @@ void Text_Field::erase_all() {
 }
 
 void Text_Field::scroll_to_cursor() {
-  // The cursor stays inside the field; a text shorter than the field shows from its start, and
-  // one that got shorter pulls the view back so the field stays as full as it can be.
-  if (length(text_) < width_) {
+  // A field as wide as its maximum never scrolls: the cursor after a full field sits just past
+  // its end. A narrower one keeps the cursor inside, shows a text shorter than the field from its
+  // start, and pulls the view back as the text gets shorter so the field stays as full as it can.
+  if (max_length_ <= width_ || length(text_) < width_) {
     first_shown_ = 0;
     return;
   }

@@ -299,6 +299,11 @@ TEST(Console_Dialogs, A_Long_Field_Shows_Thirty_Columns_And_Scrolls) {
   EXPECT_EQ(field_row.substr(static_cast<std::size_t>(field_start - 1), 29), typed.substr(21));
   EXPECT_EQ(cursor_column, field_start + 29);
 
+  // A field as wide as its maximum never scrolls, full or not.
+  Text_Field full("10", 2, 2, false, Text_Field::Accepts::Number);
+  EXPECT_EQ(full.Shown(), "10");
+  EXPECT_EQ(full.Cursor(), 2);
+
   Text_Field field(typed, 50, 30, false);
   field.Handle(Key::Of(Key::Kind::Home));
   EXPECT_EQ(field.Shown(), typed.substr(0, 30));
