@@ -237,6 +237,12 @@ Tmux_Session::Tmux_Session(const Launch& launch, Tmux_Options options) : options
     command.emplace_back("-c");
     command.push_back(launch.working_directory);
   }
+  // Under LeakSanitizer, the block the panel library keeps for good is no leak of ours.
+  const char* lsan = std::getenv("LSAN_OPTIONS");
+  command.emplace_back("-e");
+  command.push_back(std::string("LSAN_OPTIONS=") +
+                    (lsan != nullptr ? std::string(lsan) + ":" : "") +
+                    "suppressions=" MURK_SOURCE_DIR "/tests/lsan.supp");
   for (const auto& [name, value] : launch.environment) {
     command.emplace_back("-e");
     command.push_back(name + "=" + value);

@@ -18,7 +18,8 @@
 // before the next key, or the two may arrive together as an Alt key. Wait_For polls the screen
 // until the text shows or the deadline passes (then the test fails with the screen in the
 // message). The pane stays after the program ends, so its last screen (what it printed once the
-// terminal was put back) can still be read, and Wait_Exit gives its exit code.
+// terminal was put back) can still be read, and Wait_Exit gives its exit code. LSAN_OPTIONS gets
+// tests/lsan.supp, which knows the one block the panel library never frees.
 
 #include <sys/types.h>
 
