@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/golden_screen.hpp"
 #include "support/tmux_driver.hpp"
 
 namespace murk::test {
@@ -98,8 +99,7 @@ TEST(Console_Dialogs_E2e, Golden_Screens_Of_Each_Kind_Of_Box) {
           return steady;
         },
         "steady screen"));
-    Expect_Screen_Matches_Golden(screen, c.name);
-    Expect_Screen_Matches_Golden(colours, std::string(c.name) + "_colours");
+    Expect_Screen_Matches_Golden(Golden_Of(screen, colours), c.name);
     tmux.Send_Keys(c.keys_to_close);
     ASSERT_TRUE(tmux.Wait_For(c.result));
     EXPECT_EQ(tmux.Wait_Exit(), 0);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "support/e2e_driver.hpp"
+#include "support/golden_screen.hpp"
 #include "support/vterm_screen.hpp"
 #include "text/cp437.hpp"
 
@@ -210,19 +211,43 @@ TEST(E2e_Driver_Test, LeavesNoProcessBehind) {
   close(grandchild_fd);
 }
 
-TEST(E2e_Driver_Test, GoldenScreensReportTheRowsThatDiffer) {
+// Bright yellow, blanks, plain white; green after leading blanks; blue behind the text; blinking
+// red.
+constexpr const char* Golden_Sample =
+    "\x1b[2J\x1b[H\x1b[1;33mFirst\x1b[0m row\r\n  \x1b[32msecond\x1b[0m row   \r\n\r\n"
+    "\x1b[44mfourth\x1b[0m  \x1b[5;31mblink\x1b[0m";
+
+TEST(E2e_Driver_Test, GoldenScreensHoldEachRowAndItsColours) {
+  Vterm_Screen screen;
+  screen.Feed(Golden_Sample);
+  std::string expected =
+      "First row\n| 14:6 7:3\n"
+      "  second row\n| 2:9 7:3\n"
+      "\n|\n"
+      "fourth  blink\n| 7/1:6 7:2 4b:5\n";
+  for (int row = 5; row <= Vterm_Screen::Rows; ++row)
+    expected += "\n|\n";
+  EXPECT_EQ(Golden_Text(Golden_Of(screen)), expected);
+}
+
+TEST(E2e_Driver_Test, GoldenScreensReportTheRowsWhoseTextOrColoursDiffer) {
   if (std::getenv("MURK_UPDATE_GOLDEN") != nullptr) GTEST_SKIP() << "golden files being written";
   Vterm_Screen screen;
-  screen.Feed("\x1b[2J\x1b[HFirst row\r\n  second row   \r\n\r\nfourth");
-  Expect_Screen_Matches_Golden(screen.Text(), "driver_sample");
+  screen.Feed(Golden_Sample);
+  Expect_Screen_Matches_Golden(screen, "driver_sample");
 
-  screen.Feed("\x1b[2;10HROW");
+  screen.Feed("\x1b[2;10HROW\x1b[1;1H\x1b[1;36mF");
   std::string messages =
-      failure_messages([&] { Expect_Screen_Matches_Golden(screen.Text(), "driver_sample"); });
-  EXPECT_NE(messages.find("row 2\n    expected |  second row|\n    actual   |  second ROW|"),
+      failure_messages([&] { Expect_Screen_Matches_Golden(screen, "driver_sample"); });
+  EXPECT_NE(messages.find("  row 1\n    expected |First row|\n             | 14:6 7:3\n"
+                          "    actual   |First row|\n             | 11:1 14:5 7:3\n"),
             std::string::npos)
       << messages;
-  EXPECT_EQ(messages.find("row 1"), std::string::npos) << messages;
+  EXPECT_NE(messages.find("  row 2\n    expected |  second row|\n             | 2:9 7:3\n"
+                          "    actual   |  second ROW|\n             | 2:9 7:3\n"),
+            std::string::npos)
+      << messages;
+  EXPECT_EQ(messages.find("row 4"), std::string::npos) << messages;
 }
 
 }  // namespace

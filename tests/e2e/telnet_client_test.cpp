@@ -28,6 +28,7 @@
 
 #include "platform/files.hpp"
 #include "support/e2e_game.hpp"
+#include "support/golden_screen.hpp"
 
 extern char** environ;
 
@@ -315,10 +316,9 @@ TEST_P(Telnet_Client, Whole_Visit_Through_The_Launcher) {
   EXPECT_TRUE(capture.Screen_At("lair_menu")->Contains("Lair Menu: (? for menu."));
   // Whole screens, the same through either connection: no echo of the client's own, no
   // negotiation shown as text, nothing lost.
-  Expect_Screen_Matches_Golden(capture.Screen_At("wish_granted")->Text(), "telnet_wish_granted");
-  Expect_Screen_Matches_Golden(capture.Screen_At("atm_deposit")->Text(), "telnet_atm_deposit");
-  Expect_Screen_Matches_Golden(capture.Screen_At("gossip_listing")->Text(),
-                               "telnet_gossip_listing");
+  Expect_Screen_Matches_Golden(*capture.Screen_At("wish_granted"), "telnet_wish_granted");
+  Expect_Screen_Matches_Golden(*capture.Screen_At("atm_deposit"), "telnet_atm_deposit");
+  Expect_Screen_Matches_Golden(*capture.Screen_At("gossip_listing"), "telnet_gossip_listing");
   {
     const auto screen = capture.Screen_At("atm_balances");
     EXPECT_TRUE(screen->Contains("Gold in Hand:   3,500 coins.")) << screen->Dump();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "support/e2e_driver.hpp"
+#include "support/golden_screen.hpp"
 
 namespace murk::test {
 namespace {
@@ -15,7 +16,7 @@ TEST(Usage_Screen_Test, ShowsTheValidCommandLinesAndWaitsForAKey) {
                       {{"MURK_DELAY_SCALE", "0"}, {"LC_ALL", "C"}},
                       {}});
   ASSERT_TRUE(driver.Wait_For("  Press any key to carry onward"));
-  Expect_Screen_Matches_Golden(driver.Screen_Text(), "usage_screen");
+  Expect_Screen_Matches_Golden(driver.Screen(), "usage_screen");
 
   struct Line {
     const char* text;

@@ -5,6 +5,7 @@
 
 #include "platform/files.hpp"
 #include "support/e2e_game.hpp"
+#include "support/golden_screen.hpp"
 
 namespace murk::test {
 namespace {
@@ -18,12 +19,12 @@ TEST(Visit_Screens, Entrance_Menu_And_Usage_Report_Of_A_First_Visit) {
 
   ASSERT_EQ(Answer_More_Until(door, {"Enter_IGM"}), 0);
   ASSERT_TRUE(door.Wait_For("What is your choice, Tess?: "));
-  Expect_Screen_Matches_Golden(door.Screen_Text(), "entrance_encounter");
+  Expect_Screen_Matches_Golden(door.Screen(), "entrance_encounter");
   door.Type("A");
 
   ASSERT_EQ(Answer_More_Until(door, {"Lair Menu: (? for menu."}), 0);
   ASSERT_TRUE(door.Wait_For("What is your choice, Tess?: "));
-  Expect_Screen_Matches_Golden(door.Screen_Text(), "lair_menu");
+  Expect_Screen_Matches_Golden(door.Screen(), "lair_menu");
   // "Lair Menu:" in light green, as its colour code says.
   EXPECT_EQ(door.Screen().Colour_At(20, 3).foreground, 10);
   door.Type("L");
@@ -35,7 +36,7 @@ TEST(Visit_Screens, Entrance_Menu_And_Usage_Report_Of_A_First_Visit) {
   ASSERT_TRUE(door.Wait_For("Enter your choice here:"));
   door.Type("Y");
   ASSERT_TRUE(door.Wait_For("Displaying 2nd IGM Usage Report after PAUSE on new screen."));
-  Expect_Screen_Matches_Golden(door.Screen_Text(), "usage_report_page_1");
+  Expect_Screen_Matches_Golden(door.Screen(), "usage_report_page_1");
 
   EXPECT_EQ(Answer_More_Until_Exit(door), 0);
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/lord_host.hpp"
-#include "support/e2e_driver.hpp"
+#include "support/golden_screen.hpp"
 #include "support/visit_fixture.hpp"
 #include "support/vterm_screen.hpp"
 
@@ -124,7 +124,7 @@ TEST(Atm_Service, The_Screen) {
   Atm_Service(v.visit.session);
   test::Vterm_Screen screen;
   screen.Feed(v.visit.Output().substr(0, at_choice));
-  test::Expect_Screen_Matches_Golden(screen.Text(), "atm_screen");
+  test::Expect_Screen_Matches_Golden(screen, "atm_screen");
 }
 
 TEST(Thefts, Half_Is_Taken_With_The_Fraction_Cut_Off) {

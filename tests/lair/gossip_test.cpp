@@ -9,7 +9,7 @@
 
 #include "core/lord_host.hpp"
 #include "platform/files.hpp"
-#include "support/e2e_driver.hpp"
+#include "support/golden_screen.hpp"
 #include "support/visit_fixture.hpp"
 #include "support/vterm_screen.hpp"
 #include "text/program_end.hpp"
@@ -81,7 +81,7 @@ TEST(Gossip, First_Visit_Creates_The_Default_Conversation_And_Shows_It_Without_C
     }
   test::Vterm_Screen screen;
   screen.Feed(g.visit.Output().substr(0, listing_output));
-  test::Expect_Screen_Matches_Golden(screen.Text(), "gossip_default_listing");
+  test::Expect_Screen_Matches_Golden(screen, "gossip_default_listing");
 }
 
 TEST(Gossip, An_Addition_Is_Appended_And_The_File_Trimmed_To_Its_Newest_20_Lines) {

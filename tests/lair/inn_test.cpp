@@ -9,7 +9,7 @@
 #include "core/lord_host.hpp"
 #include "lair/zelda.hpp"
 #include "platform/files.hpp"
-#include "support/e2e_driver.hpp"
+#include "support/golden_screen.hpp"
 #include "support/visit_fixture.hpp"
 #include "support/vterm_screen.hpp"
 #include "text/program_end.hpp"
@@ -308,7 +308,7 @@ TEST(Inn, Wake_Up_Screen) {
   ASSERT_FALSE(output_at_wait.empty());
   test::Vterm_Screen screen;
   screen.Feed(v.visit.Output().substr(0, output_at_wait.front()));
-  test::Expect_Screen_Matches_Golden(screen.Text(), "inn_wake_up_paid");
+  test::Expect_Screen_Matches_Golden(screen, "inn_wake_up_paid");
 }
 
 }  // namespace

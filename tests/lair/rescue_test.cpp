@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/lord_host.hpp"
-#include "support/e2e_driver.hpp"
+#include "support/golden_screen.hpp"
 #include "support/visit_fixture.hpp"
 #include "support/vterm_screen.hpp"
 #include "text/program_end.hpp"
@@ -206,7 +206,7 @@ TEST(Show_Notices, Room_Rent_Info_On_Request) {
       v.visit.door.Flush();
       test::Vterm_Screen screen;
       screen.Feed(v.visit.Output());
-      test::Expect_Screen_Matches_Golden(screen.Text(), "notices_rent_info");
+      test::Expect_Screen_Matches_Golden(screen, "notices_rent_info");
     }
   }
 }

@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/lord_host.hpp"
 #include "standin/player_setup.hpp"
-#include "support/e2e_driver.hpp"
+#include "support/golden_screen.hpp"
 #include "support/visit_fixture.hpp"
 #include "support/vterm_screen.hpp"
 
@@ -206,7 +207,7 @@ TEST(Shops, Viewing_The_Stats_Returns_To_The_Shop) {
 }
 
 // The price list as it stands when the shop asks for the number.
-std::string Price_List_Screen(Which which) {
+std::unique_ptr<test::Vterm_Screen> Price_List_Screen(Which which) {
   Shop_Visit v(
       "Gold = 12345\nArmour_Num = 0\nArmour_Name = Skin\nWeapon_Num = 0\nWeapon_Name = Fists\n",
       "B0\r");
@@ -216,14 +217,14 @@ std::string Price_List_Screen(Which which) {
     if (++waits == 2) at_number = v.visit.Output().size();
   });
   Visit_Shop(which, v.visit.session);
-  test::Vterm_Screen screen;
-  screen.Feed(v.visit.Output().substr(0, at_number));
-  return screen.Text();
+  auto screen = std::make_unique<test::Vterm_Screen>();
+  screen->Feed(v.visit.Output().substr(0, at_number));
+  return screen;
 }
 
 TEST(Shops, The_Price_Lists) {
-  test::Expect_Screen_Matches_Golden(Price_List_Screen(Which::Armour), "armour_prices");
-  test::Expect_Screen_Matches_Golden(Price_List_Screen(Which::Weapon), "weapon_prices");
+  test::Expect_Screen_Matches_Golden(*Price_List_Screen(Which::Armour), "armour_prices");
+  test::Expect_Screen_Matches_Golden(*Price_List_Screen(Which::Weapon), "weapon_prices");
 }
 
 }  // namespace

@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/lord_host.hpp"
-#include "support/e2e_driver.hpp"
+#include "support/golden_screen.hpp"
 #include "support/visit_fixture.hpp"
 #include "support/vterm_screen.hpp"
 
@@ -31,15 +32,14 @@ struct Lair_Visit {
     session.Is_Female = session.lord.Sex() == Lord_Female;
   }
   // Shows both screens; returns them as a terminal shows them at each of their pauses.
-  std::vector<std::string> Screens_At_Pauses() {
+  std::vector<std::unique_ptr<test::Vterm_Screen>> Screens_At_Pauses() {
     std::vector<std::size_t> pauses;
     visit.Script().On_Wait([&] { pauses.push_back(visit.Output().size()); });
     Stats_Screen(session);
-    std::vector<std::string> screens;
+    std::vector<std::unique_ptr<test::Vterm_Screen>> screens;
     for (std::size_t size : pauses) {
-      test::Vterm_Screen screen;
-      screen.Feed(visit.Output().substr(0, size));
-      screens.push_back(screen.Text());
+      screens.push_back(std::make_unique<test::Vterm_Screen>());
+      screens.back()->Feed(visit.Output().substr(0, size));
     }
     return screens;
   }
@@ -99,10 +99,10 @@ TEST(Stats_Screen, Married_Player_With_A_Horse_And_A_Fairy) {
   s.player.set_Corridor_Used(true);
   s.player.set_Garden_Used(true);
   s.player.set_Conan_Healed(true);
-  const std::vector<std::string> screens = v.Screens_At_Pauses();
+  const auto screens = v.Screens_At_Pauses();
   ASSERT_EQ(screens.size(), 2u);
-  test::Expect_Screen_Matches_Golden(screens[0], "stats_married_horse_fairy");
-  test::Expect_Screen_Matches_Golden(screens[1], "stats_second_screen_married_horse_fairy");
+  test::Expect_Screen_Matches_Golden(*screens[0], "stats_married_horse_fairy");
+  test::Expect_Screen_Matches_Golden(*screens[1], "stats_second_screen_married_horse_fairy");
 }
 
 constexpr const char* Unmarried_Players = R"([player]
@@ -140,10 +140,10 @@ TEST(Stats_Screen, Unmarried_Player_With_A_Skill_Row_Left_Empty) {
   v.session.player.set_Fairy_Rescued(true);
   v.session.player.set_Hall_Used(true);
   v.session.player.set_Vault_Robbed(true);
-  const std::vector<std::string> screens = v.Screens_At_Pauses();
+  const auto screens = v.Screens_At_Pauses();
   ASSERT_EQ(screens.size(), 2u);
-  test::Expect_Screen_Matches_Golden(screens[0], "stats_unmarried_empty_skill");
-  test::Expect_Screen_Matches_Golden(screens[1], "stats_second_screen_unmarried_empty_skill");
+  test::Expect_Screen_Matches_Golden(*screens[0], "stats_unmarried_empty_skill");
+  test::Expect_Screen_Matches_Golden(*screens[1], "stats_second_screen_unmarried_empty_skill");
 }
 
 TEST(Stats_Screen, The_Asleep_Mark_Follows_The_Out_File_And_Is_Saved) {
@@ -164,11 +164,10 @@ TEST(Stats_Screen, The_Asleep_Mark_Follows_The_Out_File_And_Is_Saved) {
     v.session.player.set_Asleep_In_Inn(c.marked);
     v.session.Sleep_Confirmed = c.confirmed;
     v.session.Asleep_Per_Out_File = c.per_out_file;
-    const std::vector<std::string> screens = v.Screens_At_Pauses();
+    const auto screens = v.Screens_At_Pauses();
     ASSERT_FALSE(screens.empty());
-    EXPECT_NE(
-        screens[0].find(c.marked_after ? "Inn Room Status: Asleep" : "Inn Room Status: Not in Inn"),
-        std::string::npos);
+    EXPECT_TRUE(screens[0]->Contains(c.marked_after ? "Inn Room Status: Asleep"
+                                                    : "Inn Room Status: Not in Inn"));
     EXPECT_EQ(v.visit.Module_Record(0).Asleep_In_Inn(), c.marked_after);
     EXPECT_EQ(v.session.player.Asleep_In_Inn(), c.marked_after);
   }

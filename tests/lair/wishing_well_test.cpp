@@ -8,7 +8,7 @@
 #include "core/lord_host.hpp"
 #include "platform/random.hpp"
 #include "standin/player_setup.hpp"
-#include "support/e2e_driver.hpp"
+#include "support/golden_screen.hpp"
 #include "support/visit_fixture.hpp"
 #include "support/vterm_screen.hpp"
 #include "text/program_end.hpp"
@@ -327,7 +327,7 @@ TEST(Wishing_Well, The_Menu_Screen) {
   Wishing_Well(v.visit.session);
   test::Vterm_Screen screen;
   screen.Feed(v.visit.Output().substr(0, at_prompt));
-  test::Expect_Screen_Matches_Golden(screen.Text(), "wishing_well_menu");
+  test::Expect_Screen_Matches_Golden(screen, "wishing_well_menu");
 }
 
 }  // namespace

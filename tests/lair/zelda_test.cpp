@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "core/lord_host.hpp"
-#include "support/e2e_driver.hpp"
+#include "support/golden_screen.hpp"
 #include "support/visit_fixture.hpp"
 #include "support/vterm_screen.hpp"
 #include "text/numbers.hpp"
@@ -87,7 +87,7 @@ TEST(Lady_Zelda, Purchase_Screen) {
   EXPECT_TRUE(v.Saw("You compliment Zelda on her beautiful hair and outfit."));
   test::Vterm_Screen screen;
   screen.Feed(v.visit.Output());
-  test::Expect_Screen_Matches_Golden(screen.Text(), "zelda_purchase");
+  test::Expect_Screen_Matches_Golden(screen, "zelda_purchase");
 }
 
 }  // namespace

@@ -18,10 +18,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <sstream>
 #include <stdexcept>
 
 extern char** environ;
@@ -86,20 +82,6 @@ std::string escaped(std::string_view bytes) {
     }
   }
   return out;
-}
-
-std::vector<std::string> golden_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::size_t end = line.find_last_not_of(' ');
-    line.erase(end == std::string::npos ? 0 : end + 1);
-    lines.push_back(line);
-  }
-  while (!lines.empty() && lines.back().empty())
-    lines.pop_back();
-  return lines;
 }
 
 }  // namespace
@@ -479,48 +461,6 @@ std::string E2e_Driver::failure_report(const std::string& what) const {
   report += "    last bytes received: " + escaped(tail) + "\n";
   if (!local_output_.empty()) report += "    the program's stdout and stderr:\n" + local_output_;
   return report;
-}
-
-void Expect_Screen_Matches_Golden(const std::string& screen_text, const std::string& name) {
-  const std::filesystem::path path =
-      std::filesystem::path(MURK_SOURCE_DIR) / "tests" / "fixtures" / "golden" / (name + ".txt");
-  const char* update = std::getenv("MURK_UPDATE_GOLDEN");
-  if (update != nullptr && std::string_view(update) == "1") {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    std::vector<std::string> lines = golden_lines(screen_text);
-    lines.resize(Vterm_Screen::Rows);
-    for (const std::string& line : lines)
-      out << line << '\n';
-    if (!out) ADD_FAILURE() << "cannot write golden file " << path;
-    std::cout << "[ golden   ] wrote " << path.string() << "\n";
-    return;
-  }
-
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    ADD_FAILURE() << "no golden file " << path
-                  << " (run with MURK_UPDATE_GOLDEN=1 to write it); the screen was:\n"
-                  << screen_text;
-    return;
-  }
-  std::stringstream content;
-  content << in.rdbuf();
-  std::vector<std::string> expected = golden_lines(content.str());
-  std::vector<std::string> actual = golden_lines(screen_text);
-  if (expected == actual) return;
-
-  std::string report = "screen differs from golden file " + path.string() + ":\n";
-  std::size_t rows = std::max(expected.size(), actual.size());
-  for (std::size_t row = 0; row < rows; ++row) {
-    const std::string& want = row < expected.size() ? expected[row] : std::string();
-    const std::string& got = row < actual.size() ? actual[row] : std::string();
-    if (want == got) continue;
-    report += "  row " + std::to_string(row + 1) + "\n    expected |" + want + "|\n    actual   |" +
-              got + "|\n";
-  }
-  report += "the whole screen:\n" + screen_text;
-  ADD_FAILURE() << report;
 }
 
 }  // namespace murk::test

@@ -18,9 +18,8 @@
 // (Enter is "\r"). The program gets the test's environment plus Launch::environment; set LC_ALL
 // there when the output's character set matters.
 //
-// Golden screens: Expect_Screen_Matches_Golden(text, "name") compares a screen's text with
-// tests/fixtures/golden/name.txt. Run the tests with MURK_UPDATE_GOLDEN=1 in the environment to
-// write the files from what the program shows instead (then read them before committing them).
+// Golden screens: Expect_Screen_Matches_Golden(door.Screen(), "name") (support/golden_screen.hpp)
+// compares the screen, characters and colours, with tests/fixtures/golden/name.txt.
 
 #include <sys/types.h>
 
@@ -160,9 +159,5 @@ class E2e_Driver {
   enum class Telnet_State { Data, Iac, Option, Sub, Sub_Iac } telnet_ = Telnet_State::Data;
   std::string telnet_sequence_;
 };
-
-// Compares a screen's text (25 rows, trailing blanks stripped) with tests/fixtures/golden/name.txt
-// and fails the test with the rows that differ. With MURK_UPDATE_GOLDEN=1 it writes the file.
-void Expect_Screen_Matches_Golden(const std::string& screen_text, const std::string& name);
 
 }  // namespace murk::test

@@ -180,6 +180,12 @@ Vterm_Screen::Colour Vterm_Screen::Colour_At(int row, int column) const {
   return colour;
 }
 
+bool Vterm_Screen::Blank_At(int row, int column) const {
+  VTermScreenCell cell{};
+  vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+  return cell.chars[0] == 0 || cell.chars[0] == ' ';
+}
+
 std::string Vterm_Screen::Dump() const {
   std::string dump = "    +" + std::string(Columns, '-') + "+\n";
   for (int row = 1; row <= Rows; ++row) {

@@ -60,6 +60,8 @@ class Vterm_Screen {
 
   Position Cursor() const;
   Colour Colour_At(int row, int column) const;
+  // True when the cell shows no character (a blank, or nothing written there).
+  bool Blank_At(int row, int column) const;
 
   // The screen framed with row numbers, and the cursor: for failure messages.
   std::string Dump() const;
