@@ -7,32 +7,12 @@
 #include "core/lord_host.hpp"
 #include "support/golden_screen.hpp"
 #include "support/visit_fixture.hpp"
-#include "support/vterm_screen.hpp"
 
 namespace murk {
 namespace {
 
-// A player in the Lair with drop file, LORD record and module record loaded.
-struct Atm_Visit {
-  static test::Visit_Setup Setup(const std::string& lord_fields, std::string keys) {
-    test::Visit_Setup setup;
-    setup.players = "[player]\nName = Tess\nReal_Name = Tess Tester\n" + lord_fields;
-    setup.keys = std::move(keys);
-    return setup;
-  }
-  Atm_Visit(const std::string& lord_fields, std::string keys)
-      : visit(Setup(lord_fields, std::move(keys))) {
-    Load_Info(visit.session);
-    visit.session.player = visit.Record_For(0);
-    visit.Put_Module_Records({visit.session.player});
-  }
-  bool Saw(const std::string& text) const {
-    return visit.Transcript().find(text) != std::string::npos;
-  }
-  std::int32_t Gold() const { return visit.Lord_Record(0).Gold(); }
-  std::int32_t Bank() const { return visit.Lord_Record(0).Bank(); }
-  test::Visit_Fixture visit;
-};
+using test::Lair_Visit;
+using test::Tess;
 
 TEST(Atm_Service, The_Fee_Is_One_Percent_Of_The_Bank_At_Most_Five_Million) {
   const struct {
@@ -48,14 +28,14 @@ TEST(Atm_Service, The_Fee_Is_One_Percent_Of_The_Bank_At_Most_Five_Million) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bank);
-    Atm_Visit v(std::string("Gold = 10\n") + c.bank, c.keys);
-    Atm_Service(v.visit.session);
-    EXPECT_EQ(v.Bank(), c.bank_after);
-    EXPECT_EQ(v.Gold(), 10);
-    EXPECT_TRUE(v.Saw(c.seen)) << v.visit.Transcript();
+    Lair_Visit v({.players = Tess(std::string("Gold = 10\n") + c.bank), .keys = c.keys});
+    Atm_Service(v.session);
+    EXPECT_EQ(v.Lord().Bank(), c.bank_after);
+    EXPECT_EQ(v.Lord().Gold(), 10);
+    EXPECT_TRUE(v.Shows(c.seen)) << v.Transcript();
     const bool opened = *c.keys != '\0';
-    EXPECT_EQ(v.Saw("Balances for Tess:"), opened);
-    EXPECT_EQ(v.Saw("Have fun warrior in our Lair"), opened);
+    EXPECT_EQ(v.Shows("Balances for Tess:"), opened);
+    EXPECT_EQ(v.Shows("Have fun warrior in our Lair"), opened);
   }
 }
 
@@ -98,33 +78,28 @@ TEST(Atm_Service, Deposits_And_Withdrawals_Are_Checked_In_Order) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.before) + c.keys);
-    Atm_Visit v(c.before, c.keys);
-    Atm_Service(v.visit.session);
-    EXPECT_EQ(v.Gold(), c.gold_after);
-    EXPECT_EQ(v.Bank(), c.bank_after);
-    EXPECT_EQ(v.visit.Module_Record(0).Gold_Today(), 0);
-    EXPECT_TRUE(v.Saw(c.seen)) << v.visit.Transcript();
+    Lair_Visit v({.players = Tess(c.before), .keys = c.keys});
+    Atm_Service(v.session);
+    EXPECT_EQ(v.Lord().Gold(), c.gold_after);
+    EXPECT_EQ(v.Lord().Bank(), c.bank_after);
+    EXPECT_EQ(v.Module_Record(0).Gold_Today(), 0);
+    EXPECT_TRUE(v.Shows(c.seen)) << v.Transcript();
   }
 }
 
 TEST(Atm_Service, Several_Transactions_In_One_Visit_Pay_One_Fee) {
-  Atm_Visit v("Gold = 500\nBank = 1000\n", "D500\rW200\rR");
-  Atm_Service(v.visit.session);
-  EXPECT_EQ(v.Gold(), 200);
-  EXPECT_EQ(v.Bank(), 990 + 500 - 200);
+  Lair_Visit v({.players = Tess("Gold = 500\nBank = 1000\n"), .keys = "D500\rW200\rR"});
+  Atm_Service(v.session);
+  EXPECT_EQ(v.Lord().Gold(), 200);
+  EXPECT_EQ(v.Lord().Bank(), 990 + 500 - 200);
 }
 
 TEST(Atm_Service, The_Screen) {
-  Atm_Visit v("Gold = 1234567\nBank = 98765400\nGems = 42\n", "Q");
-  std::size_t at_choice = 0;
-  v.visit.Script().On_Wait([&] {
-    if (at_choice == 0 && v.visit.Screen().find("What is your choice") != std::string::npos)
-      at_choice = v.visit.Output().size();
-  });
-  Atm_Service(v.visit.session);
-  test::Vterm_Screen screen;
-  screen.Feed(v.visit.Output().substr(0, at_choice));
-  test::Expect_Screen_Matches_Golden(screen, "atm_screen");
+  Lair_Visit v({.players = Tess("Gold = 1234567\nBank = 98765400\nGems = 42\n"), .keys = "Q"});
+  v.Note_Waits();
+  Atm_Service(v.session);
+  test::Expect_Screen_Matches_Golden(*v.Screen_At_Wait_Showing("What is your choice"),
+                                     "atm_screen");
 }
 
 TEST(Thefts, Half_Is_Taken_With_The_Fraction_Cut_Off) {
@@ -141,8 +116,8 @@ TEST(Thefts, Half_Is_Taken_With_The_Fraction_Cut_Off) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.before);
-    Atm_Visit v(c.before, "");
-    Session& session = v.visit.session;
+    Lair_Visit v({.players = Tess(c.before)});
+    Session& session = v.session;
     if (c.gems)
       Gem_Theft(session);
     else
@@ -150,9 +125,9 @@ TEST(Thefts, Half_Is_Taken_With_The_Fraction_Cut_Off) {
     EXPECT_EQ(c.gems ? std::int32_t{session.lord.Gems()} : session.lord.Gold(), c.left);
     EXPECT_EQ(c.gems ? std::int32_t{session.player.Gems_Today()} : session.player.Gold_Today(),
               c.today);
-    EXPECT_TRUE(v.Saw(c.seen)) << v.visit.Transcript();
-    EXPECT_TRUE(v.Saw(c.gems ? "But, at least they let you keep half of them."
-                             : "But at least they left you half of what you had."));
+    EXPECT_TRUE(v.Shows(c.seen)) << v.Transcript();
+    EXPECT_TRUE(v.Shows(c.gems ? "But, at least they let you keep half of them."
+                               : "But at least they left you half of what you had."));
   }
 }
 

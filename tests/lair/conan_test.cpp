@@ -11,20 +11,7 @@
 namespace murk {
 namespace {
 
-using test::Visit_Fixture;
-
-// A visit inside the Lair: the player's LORD record loaded and the module record in MURKPLAY.DAT.
-struct Lair_Visit {
-  explicit Lair_Visit(const std::string& keys = "") {
-    visit.Keys(keys);
-    visit.Enter_Lair();
-  }
-  bool Shows(const std::string& text) const {
-    return visit.Transcript().find(text) != std::string::npos;
-  }
-  Visit_Fixture visit;
-  Session& session = visit.session;
-};
+using test::Lair_Visit;
 
 TEST(Conan_Office, The_Fee_And_The_Charm_Penalty_Follow_The_Level) {
   const struct {
@@ -40,16 +27,16 @@ TEST(Conan_Office, The_Fee_And_The_Charm_Penalty_Follow_The_Level) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("level " + std::to_string(c.level));
-    Lair_Visit v("H");
+    Lair_Visit v({.keys = "H"});
     v.session.lord.Level() = c.level;
     v.session.lord.Gold() = c.gold;
     v.session.lord.Charm() = 100;
     Conan_Office(v.session);
 
-    const Lord_Player lord = v.visit.Lord_Record(0);
+    const Lord_Player lord = v.Lord_Record(0);
     EXPECT_EQ(lord.Gold(), c.gold - c.fee);
     EXPECT_EQ(lord.Charm(), 100 - c.penalty);
-    const Player_Record record = v.visit.Module_Record(0);
+    const Player_Record record = v.Module_Record(0);
     EXPECT_TRUE(record.Conan_Paid());
     EXPECT_EQ(record.Charm_Today(), -c.penalty);
     EXPECT_TRUE(v.session.Conan_Paid_Earlier);
@@ -62,17 +49,17 @@ TEST(Conan_Office, The_Fee_And_The_Charm_Penalty_Follow_The_Level) {
 }
 
 TEST(Conan_Office, Too_Little_Gold_Costs_Five_Percent_Of_Experience_And_Ends_His_Offers) {
-  Lair_Visit v("HA");
+  Lair_Visit v({.keys = "HA"});
   v.session.lord.Level() = 12;
   v.session.lord.Gold() = 599999;
   v.session.lord.Experience() = 1000000;
   Conan_Office(v.session);
 
-  Lord_Player lord = v.visit.Lord_Record(0);
+  Lord_Player lord = v.Lord_Record(0);
   EXPECT_EQ(lord.Gold(), 599999);
   EXPECT_EQ(lord.Experience(), 950000);
-  EXPECT_EQ(v.visit.Module_Record(0).Exp_Today(), -50000);
-  EXPECT_FALSE(v.visit.Module_Record(0).Conan_Paid());
+  EXPECT_EQ(v.Module_Record(0).Exp_Today(), -50000);
+  EXPECT_FALSE(v.Module_Record(0).Conan_Paid());
   EXPECT_TRUE(v.Shows("You were TOLD you only had 599,999 Gold with you!!"));
   EXPECT_TRUE(v.Shows("Your Wisdom DROPS by 50,000 Experience Points!!!"));
   EXPECT_TRUE(v.Shows("You now have 950,000 Exp. Points, Sir Testalot."));
@@ -80,12 +67,12 @@ TEST(Conan_Office, Too_Little_Gold_Costs_Five_Percent_Of_Experience_And_Ends_His
   // The same visit: he will not deal any more, and the charm is not taken twice.
   Conan_Office(v.session);
   EXPECT_TRUE(v.Shows("Sorry warrior, you had your chance!"));
-  EXPECT_EQ(v.visit.Lord_Record(0).Charm(), lord.Charm());
-  EXPECT_EQ(v.visit.Script().Keys_Left(), 1u);  // no choice was asked for
+  EXPECT_EQ(v.Lord_Record(0).Charm(), lord.Charm());
+  EXPECT_EQ(v.Script().Keys_Left(), 1u);  // no choice was asked for
 }
 
 TEST(Conan_Office, Rejecting_Him_Then_Coming_Back_Gets_The_Refusal) {
-  Lair_Visit v("R");
+  Lair_Visit v({.keys = "R"});
   v.session.lord.Gold() = 100000;
   Conan_Office(v.session);
   EXPECT_TRUE(v.Shows("Cursing yourself for being such a fool"));
@@ -93,8 +80,8 @@ TEST(Conan_Office, Rejecting_Him_Then_Coming_Back_Gets_The_Refusal) {
 
   Conan_Office(v.session);
   EXPECT_TRUE(v.Shows("Sorry warrior, you had your chance!"));
-  EXPECT_EQ(v.visit.Lord_Record(0).Gold(), 100000);
-  EXPECT_FALSE(v.visit.Module_Record(0).Conan_Paid());
+  EXPECT_EQ(v.Lord_Record(0).Gold(), 100000);
+  EXPECT_FALSE(v.Module_Record(0).Conan_Paid());
 }
 
 TEST(Conan_Office, Protection_Bought_Today_Or_In_This_Visit_Is_Not_Sold_Again) {
@@ -135,8 +122,8 @@ TEST(Lose_Experience, Takes_The_Loss_Only_When_It_Leaves_Experience_At_Zero_Or_M
     Lair_Visit v;
     v.session.lord.Experience() = c.experience;
     Lose_Experience(v.session, c.amount);
-    EXPECT_EQ(v.visit.Lord_Record(0).Experience(), c.after);
-    EXPECT_EQ(v.visit.Module_Record(0).Exp_Today(), c.after - c.experience);
+    EXPECT_EQ(v.Lord_Record(0).Experience(), c.after);
+    EXPECT_EQ(v.Module_Record(0).Exp_Today(), c.after - c.experience);
     EXPECT_TRUE(v.Shows(std::string("Your Wisdom DROPS by ") + c.drop + " Experience Points!!!"));
     EXPECT_TRUE(v.Shows("You now have " + Format_Commas(c.after) + " Exp. Points, Sir Testalot."));
   }

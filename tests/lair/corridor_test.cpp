@@ -9,37 +9,11 @@
 #include "core/lord_host.hpp"
 #include "platform/files.hpp"
 #include "support/visit_fixture.hpp"
-#include "text/program_end.hpp"
 
 namespace murk {
 namespace {
 
-using test::Visit_Fixture;
-
-// A visit inside the Lair: the player's LORD record loaded and the module record in MURKPLAY.DAT.
-struct Lair_Visit {
-  explicit Lair_Visit(const std::string& keys = "") {
-    visit.Keys(keys);
-    visit.Enter_Lair();
-    session.Class_Word = "warrior";
-    session.Vault_Codes = {"07", "42", "00"};
-  }
-  bool Shows(const std::string& text) const {
-    return visit.Transcript().find(text) != std::string::npos;
-  }
-  // Runs the corridor on the records as the test set them up; true when it ended the visit.
-  bool Run() {
-    Store_Lord_Player(session);
-    try {
-      Corridor_Of_Destiny(session);
-    } catch (const Program_End&) {
-      return true;
-    }
-    return false;
-  }
-  Visit_Fixture visit;
-  Session& session = visit.session;
-};
+using test::Lair_Visit;
 
 const std::string Garden_Before = "`0The flowers sway in a gentle breeze.\r\n";
 const std::string Mommy_Line =
@@ -65,17 +39,17 @@ TEST(Corridor_Of_Destiny, Each_Answer_Uses_Up_The_Day_And_Ends_As_It_Should) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.keys) + (c.is_protected ? " protected" : "") +
                  (c.female ? " female" : ""));
-    Lair_Visit v(c.keys);
+    Lair_Visit v({.keys = c.keys});
     v.session.Is_Female = c.female;
     v.session.Conan_Paid_Earlier = c.is_protected;
-    EXPECT_EQ(v.Run(), c.ends_visit);
+    EXPECT_EQ(v.Run(Corridor_Of_Destiny), c.ends_visit);
 
     EXPECT_TRUE(v.session.Corridor_Done_Earlier);
-    EXPECT_TRUE(v.visit.Module_Record(0).Corridor_Used());
-    EXPECT_EQ(v.visit.Lord_Record(0).Hit_Points(), c.hit_points_after);
+    EXPECT_TRUE(v.Module_Record(0).Corridor_Used());
+    EXPECT_EQ(v.Lord_Record(0).Hit_Points(), c.hit_points_after);
     EXPECT_TRUE(v.Shows(c.seen));
-    EXPECT_EQ(v.visit.Lord_File("GARDEN.TXT"), Garden_Before + (c.garden_line ? Mommy_Line : ""));
-    EXPECT_EQ(v.visit.Script().Keys_Left(), 0u);
+    EXPECT_EQ(v.Lord_File("GARDEN.TXT"), Garden_Before + (c.garden_line ? Mommy_Line : ""));
+    EXPECT_EQ(v.Script().Keys_Left(), 0u);
   }
 }
 
@@ -101,19 +75,18 @@ TEST(Corridor_Of_Destiny, Garden_Line_Needs_A_Garden_File_It_Can_Open) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Lair_Visit v("B");
-    c.prepare(v.visit.lord_dir);
-    EXPECT_FALSE(v.Run());
-    const std::string complaint =
-        "File " + v.visit.lord_dir + "GARDEN.TXT missing - please inform sysop";
+    Lair_Visit v({.keys = "B"});
+    c.prepare(v.lord_dir);
+    EXPECT_FALSE(v.Run(Corridor_Of_Destiny));
+    const std::string complaint = "File " + v.lord_dir + "GARDEN.TXT missing - please inform sysop";
     EXPECT_EQ(v.Shows(complaint), !c.written);
     EXPECT_TRUE(v.Shows("<MORE>"));  // the event went on to its end
     if (c.written) {
-      EXPECT_EQ(v.visit.Lord_File("garden.txt"), Garden_Before + Mommy_Line);
+      EXPECT_EQ(v.Lord_File("garden.txt"), Garden_Before + Mommy_Line);
     } else {
-      EXPECT_FALSE(std::filesystem::is_regular_file(v.visit.lord_dir + "GARDEN.TXT"));
+      EXPECT_FALSE(std::filesystem::is_regular_file(v.lord_dir + "GARDEN.TXT"));
     }
-    EXPECT_FALSE(File_Exists(v.visit.lord_dir + "GARDEN.TXX"));  // the lock is gone
+    EXPECT_FALSE(File_Exists(v.lord_dir + "GARDEN.TXX"));  // the lock is gone
   }
 }
 
@@ -132,13 +105,13 @@ TEST(Detaining_Room, The_Bed_Of_Nails_Always_Leaves_Five_And_Never_Heals) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.level) + "/" + std::to_string(c.hit_max) + "/" +
                  std::to_string(c.hit_points));
-    Lair_Visit v("WA");
+    Lair_Visit v({.keys = "WA"});
     v.session.lord.Level() = c.level;
     v.session.lord.Hit_Max() = c.hit_max;
     v.session.lord.Hit_Points() = c.hit_points;
-    EXPECT_FALSE(v.Run());
+    EXPECT_FALSE(v.Run(Corridor_Of_Destiny));
     EXPECT_EQ(v.session.lord.Hit_Points(), c.after);
-    EXPECT_EQ(v.visit.Lord_Record(0).Hit_Points(), c.after);
+    EXPECT_EQ(v.Lord_Record(0).Hit_Points(), c.after);
     const int damage = c.hit_points - c.after;
     EXPECT_EQ(v.Shows("GO DOWN BY"), damage > 0);
     if (damage > 0) {
@@ -154,12 +127,12 @@ TEST(Detaining_Room, Freeing_The_Man_Gives_Five_Gems_A_Level_Up_To_The_Cap) {
   } cases[] = {{10, 70, 60}, {31990, 32000, 10}, {32000, 32000, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.gems);
-    Lair_Visit v("WF");
+    Lair_Visit v({.keys = "WF"});
     v.session.lord.Level() = 12;
     v.session.lord.Gems() = c.gems;
-    EXPECT_FALSE(v.Run());
-    EXPECT_EQ(v.visit.Lord_Record(0).Gems(), c.after);
-    EXPECT_EQ(v.visit.Module_Record(0).Gems_Today(), c.today);
+    EXPECT_FALSE(v.Run(Corridor_Of_Destiny));
+    EXPECT_EQ(v.Lord_Record(0).Gems(), c.after);
+    EXPECT_EQ(v.Module_Record(0).Gems_Today(), c.today);
     EXPECT_TRUE(v.Shows("You free the man using your Stick to break"));
     EXPECT_TRUE(v.Shows("You count them, and there are 60 Gems in the bag."));
   }
@@ -171,11 +144,11 @@ TEST(Detaining_Room, Leaving_Him_Costs_Charm_At_A_Higher_Rate_Above_200) {
   } cases[] = {{201, 30}, {200, 20}, {25, 2}, {4, 0}, {0, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.charm);
-    Lair_Visit v("WL");
+    Lair_Visit v({.keys = "WL"});
     v.session.lord.Charm() = c.charm;
-    EXPECT_FALSE(v.Run());
-    EXPECT_EQ(v.visit.Lord_Record(0).Charm(), c.charm - c.drop);
-    EXPECT_EQ(v.visit.Module_Record(0).Charm_Today(), -c.drop);
+    EXPECT_FALSE(v.Run(Corridor_Of_Destiny));
+    EXPECT_EQ(v.Lord_Record(0).Charm(), c.charm - c.drop);
+    EXPECT_EQ(v.Module_Record(0).Charm_Today(), -c.drop);
     EXPECT_EQ(v.Shows("Suddenly, your Charm DROPS by " + std::to_string(c.drop) + " points!"),
               c.drop > 0);
     EXPECT_EQ(v.Shows("Your heartless behavior does not go un-noticed."), c.drop > 0);

@@ -11,37 +11,8 @@
 namespace murk {
 namespace {
 
-// A player in the Lair with drop file, LORD record and module record loaded.
-struct Garden_Visit {
-  static test::Visit_Setup Setup(const std::string& lord_fields, std::string keys) {
-    test::Visit_Setup setup;
-    setup.players = "[player]\nName = Tess\nReal_Name = Tess Tester\n" + lord_fields;
-    setup.keys = std::move(keys);
-    return setup;
-  }
-  Garden_Visit(const std::string& lord_fields, std::string keys)
-      : visit(Setup(lord_fields, std::move(keys))) {
-    Load_Info(visit.session);
-    visit.session.config = visit.Default_Config();
-    visit.session.Is_Female = visit.session.lord.Sex() == Lord_Female;
-    visit.session.player = visit.Record_For(0);
-    visit.Put_Module_Records({visit.session.player});
-  }
-  bool Saw(const std::string& text) const {
-    return visit.Transcript().find(text) != std::string::npos;
-  }
-  int Count(const std::string& text) const {
-    int count = 0;
-    const std::string transcript = visit.Transcript();
-    for (std::size_t at = transcript.find(text); at != std::string::npos;
-         at = transcript.find(text, at + 1))
-      ++count;
-    return count;
-  }
-  Lord_Player Lord() const { return visit.Lord_Record(0); }
-  Player_Record Module() const { return visit.Module_Record(0); }
-  test::Visit_Fixture visit;
-};
+using test::Lair_Visit;
+using test::Tess;
 
 TEST(Gardens_Of_Lust, Experience_By_Approach_And_Level) {
   const struct {
@@ -73,12 +44,12 @@ TEST(Gardens_Of_Lust, Experience_By_Approach_And_Level) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " with " + c.before);
-    Garden_Visit v(c.before, c.key);
-    Gardens_Of_Lust(v.visit.session);
+    Lair_Visit v({.players = Tess(c.before), .keys = c.key});
+    Gardens_Of_Lust(v.session);
     EXPECT_EQ(v.Lord().Experience(), c.experience_after);
     EXPECT_EQ(v.Module().Exp_Today(), c.gained);
     EXPECT_EQ(v.Lord().Charm(), c.charm_after);
-    EXPECT_TRUE(v.Saw(c.seen)) << v.visit.Transcript();
+    EXPECT_TRUE(v.Shows(c.seen)) << v.Transcript();
     EXPECT_TRUE(v.Module().Garden_Used());
   }
 }
@@ -86,13 +57,15 @@ TEST(Gardens_Of_Lust, Experience_By_Approach_And_Level) {
 TEST(Gardens_Of_Lust, The_Invitation_Brings_A_Lay_And_News_Below_The_Limit) {
   for (const int lays : {0, 31999, 32000}) {
     SCOPED_TRACE(lays);
-    Garden_Visit v("Level = 2\nExperience = 1000\nLays = " + std::to_string(lays) + "\n", "I");
-    Gardens_Of_Lust(v.visit.session);
+    Lair_Visit v(
+        {.players = Tess("Level = 2\nExperience = 1000\nLays = " + std::to_string(lays) + "\n"),
+         .keys = "I"});
+    Gardens_Of_Lust(v.session);
     const bool laid = lays < 32000;
     EXPECT_EQ(v.Lord().Lays(), laid ? lays + 1 : lays);
     EXPECT_EQ(v.Module().Lays_Today(), laid ? 1 : 0);
-    EXPECT_EQ(v.Saw("You receive ONE Lay Point."), laid);
-    EXPECT_EQ(v.visit.Lord_File("LOGNOW.TXT")
+    EXPECT_EQ(v.Shows("You receive ONE Lay Point."), laid);
+    EXPECT_EQ(v.Lord_File("LOGNOW.TXT")
                       .find("  `0Tess `%got laid by `$Leilani, `%over at `!\"Murkhollow\"`%! \r\n"
                             "  `%That warrior had a wonderful time in the `!Garden of Lust`%!\r\n"
                             "`0  --==--==") != std::string::npos,
@@ -116,32 +89,32 @@ TEST(Gardens_Of_Lust, Charm_By_Asking_And_Showing_Off) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " with " + c.before);
-    Garden_Visit v(c.before, c.key);
-    Gardens_Of_Lust(v.visit.session);
+    Lair_Visit v({.players = Tess(c.before), .keys = c.key});
+    Gardens_Of_Lust(v.session);
     EXPECT_EQ(v.Lord().Charm(), c.charm_after);
     EXPECT_EQ(v.Module().Charm_Today(), c.charm_today);
     if (c.seen) {
-      EXPECT_TRUE(v.Saw(c.seen)) << v.visit.Transcript();
+      EXPECT_TRUE(v.Shows(c.seen)) << v.Transcript();
     } else {
-      EXPECT_FALSE(v.Saw("DROPS")) << v.visit.Transcript();
+      EXPECT_FALSE(v.Shows("DROPS")) << v.Transcript();
     }
   }
 }
 
 TEST(Gardens_Of_Lust, Viewing_The_Stats_Returns_To_The_Choices_Not_The_Introduction) {
-  Garden_Visit v("Sex = 5\nClass = 3\nLevel = 1\nCharm = 5\n", "VA");
-  Gardens_Of_Lust(v.visit.session);
+  Lair_Visit v({.players = Tess("Sex = 5\nClass = 3\nLevel = 1\nCharm = 5\n"), .keys = "VA"});
+  Gardens_Of_Lust(v.session);
   EXPECT_EQ(v.Count("Enter a maiden,"), 1);
   EXPECT_EQ(v.Count("(A)sk how he knew your name"), 2);
-  EXPECT_TRUE(v.Saw("(S)how off your great thief skills"));
-  EXPECT_TRUE(v.Saw("Re-displaying Gardens of Lust event's entry screen."));
+  EXPECT_TRUE(v.Shows("(S)how off your great thief skills"));
+  EXPECT_TRUE(v.Shows("Re-displaying Gardens of Lust event's entry screen."));
   EXPECT_EQ(v.Lord().Charm(), 20);
   EXPECT_TRUE(v.Module().Garden_Used());
 }
 
 TEST(Gardens_Of_Lust, The_Visit_Is_Spent_Even_When_The_Caller_Drops_Before_Choosing) {
-  Garden_Visit v("", "");
-  EXPECT_THROW(Gardens_Of_Lust(v.visit.session), Program_End);
+  Lair_Visit v({.players = Tess()});
+  EXPECT_THROW(Gardens_Of_Lust(v.session), Program_End);
   EXPECT_TRUE(v.Module().Garden_Used());
 }
 

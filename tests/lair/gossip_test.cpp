@@ -11,12 +11,12 @@
 #include "platform/files.hpp"
 #include "support/golden_screen.hpp"
 #include "support/visit_fixture.hpp"
-#include "support/vterm_screen.hpp"
 #include "text/program_end.hpp"
 
 namespace murk {
 namespace {
 
+using test::Lair_Visit;
 using test::Visit_Fixture;
 
 // The player of the default fixture: LORD name "`%Sir Testalot".
@@ -37,51 +37,30 @@ std::vector<std::string> Numbered_Lines(int count) {
   return lines;
 }
 
-// A visit with the player's records loaded, as the Lair menu has them.
-struct Gossip_Visit {
-  explicit Gossip_Visit(const std::string& keys = "") {
-    visit.Keys(keys);
-    Load_Info(visit.session);
-  }
-  Visit_Fixture visit;
-};
-
 TEST(Gossip, First_Visit_Creates_The_Default_Conversation_And_Shows_It_Without_Codes) {
-  Gossip_Visit g("DQ");
-  std::vector<std::pair<Screen_Model, std::size_t>> at_wait;  // the screen and the output so far
-  g.visit.Script().On_Wait(
-      [&] { at_wait.emplace_back(g.visit.door.Screen(), g.visit.Output().size()); });
-  Talk_With_Locals(g.visit.session);
+  Lair_Visit g({.keys = "DQ"});
+  g.Note_Waits();
+  Talk_With_Locals(g.session);
 
-  const std::vector<std::string> lines = Gossip_Lines(g.visit);
+  const std::vector<std::string> lines = Gossip_Lines(g);
   ASSERT_EQ(lines.size(), 18u);
   EXPECT_EQ(lines.front(), "  `0Leilani`3 said:");
   EXPECT_EQ(lines[1], "  `%Alec, who's that guy Seth you brought back to the Lair last night?");
   EXPECT_EQ(lines.back(), "  `%So this is what popularity gets you? <grin>");
-  EXPECT_NE(g.visit.Module_File("MURKTALK.TXT").find("\r\n"), std::string::npos);
+  EXPECT_NE(g.Module_File("MURKTALK.TXT").find("\r\n"), std::string::npos);
 
   // The pause after the listing: every gossip line without its codes, in yellow.
-  const Screen_Model* listing = nullptr;
-  std::size_t listing_output = 0;
-  for (const auto& [screen, output_size] : at_wait)
-    if (!listing &&
-        screen.Text().find("Re-displaying Conversations Menu after pause.") != std::string::npos) {
-      listing = &screen;
-      listing_output = output_size;
-    }
+  const auto listing = g.Screen_At_Wait_Showing("Re-displaying Conversations Menu after pause.");
   ASSERT_NE(listing, nullptr);
   const std::string text = listing->Text();
   EXPECT_EQ(text.find('`'), std::string::npos);
-  EXPECT_NE(text.find("  Seth Able said:"), std::string::npos);
-  EXPECT_NE(text.find("  But of course darling! <wink>"), std::string::npos);
-  for (int row = 1; row <= Screen_Model::Rows; ++row)
-    if (listing->Row_Text(row) == "  Garrick said:") {
-      EXPECT_EQ(listing->At(3, row).foreground, 14);
-      EXPECT_EQ(listing->At(3, row + 1).foreground, 14);
-    }
-  test::Vterm_Screen screen;
-  screen.Feed(g.visit.Output().substr(0, listing_output));
-  test::Expect_Screen_Matches_Golden(screen, "gossip_default_listing");
+  EXPECT_TRUE(listing->Contains("  Seth Able said:"));
+  EXPECT_TRUE(listing->Contains("  But of course darling! <wink>"));
+  const auto garrick = listing->Find("Garrick said:");
+  ASSERT_TRUE(garrick);
+  EXPECT_EQ(listing->Colour_At(garrick->row, 3).foreground, 14);
+  EXPECT_EQ(listing->Colour_At(garrick->row + 1, 3).foreground, 14);
+  test::Expect_Screen_Matches_Golden(*listing, "gossip_default_listing");
 }
 
 TEST(Gossip, An_Addition_Is_Appended_And_The_File_Trimmed_To_Its_Newest_20_Lines) {
@@ -91,17 +70,17 @@ TEST(Gossip, An_Addition_Is_Appended_And_The_File_Trimmed_To_Its_Newest_20_Lines
   } cases[] = {{18, false}, {20, false}, {22, false}, {7, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE("file of " + std::to_string(c.lines_before) + " lines");
-    Gossip_Visit g("AHello there\rQ");
-    Put_Gossip(g.visit, Numbered_Lines(c.lines_before));
-    Talk_With_Locals(g.visit.session);
+    Lair_Visit g({.keys = "AHello there\rQ"});
+    Put_Gossip(g, Numbered_Lines(c.lines_before));
+    Talk_With_Locals(g.session);
 
     std::vector<std::string> expected = Numbered_Lines(c.lines_before);
     expected.emplace_back(Speaker_Line);
     expected.emplace_back("  `0Hello there");
     if (expected.size() > 20) expected.erase(expected.begin(), expected.end() - 20);
-    EXPECT_EQ(Gossip_Lines(g.visit), expected);
+    EXPECT_EQ(Gossip_Lines(g), expected);
 
-    const std::string transcript = g.visit.Transcript();
+    const std::string transcript = g.Transcript();
     EXPECT_NE(transcript.find("You said:  Hello there"), std::string::npos);
     EXPECT_NE(transcript.find("Line 1:   Sir Testalot said:"), std::string::npos);
     const std::string bypass =
@@ -113,11 +92,11 @@ TEST(Gossip, An_Addition_Is_Appended_And_The_File_Trimmed_To_Its_Newest_20_Lines
 }
 
 TEST(Gossip, An_Empty_Entry_Is_Aborted_And_Writes_Nothing) {
-  Gossip_Visit g("A\rQ");
-  Put_Gossip(g.visit, Numbered_Lines(20));
-  Talk_With_Locals(g.visit.session);
-  EXPECT_EQ(Gossip_Lines(g.visit), Numbered_Lines(20));
-  const std::string transcript = g.visit.Transcript();
+  Lair_Visit g({.keys = "A\rQ"});
+  Put_Gossip(g, Numbered_Lines(20));
+  Talk_With_Locals(g.session);
+  EXPECT_EQ(Gossip_Lines(g), Numbered_Lines(20));
+  const std::string transcript = g.Transcript();
   EXPECT_NE(transcript.find("Your gossip was aborted!"), std::string::npos);
   EXPECT_NE(transcript.find("Thanks pardner for giving us some new juicy gossip!"),
             std::string::npos);
@@ -126,29 +105,29 @@ TEST(Gossip, An_Empty_Entry_Is_Aborted_And_Writes_Nothing) {
 TEST(Gossip, Codes_Are_Stored_As_Typed_And_Control_Bytes_Never_Reach_A_Reader) {
   // Typed: the backtick codes stay; control keys and the terminal's escape sequences never get
   // in. Stored by another program: shown without its control bytes.
-  Gossip_Visit g("A`4Red `%news\x07\x01\x1b[31m!\rDQ");
-  Put_Gossip(g.visit, {"  `0Intruder `3said:", "  `0\x1b[5;31mBLINK\x1b]0;owned\x07 done\x7f"});
-  Talk_With_Locals(g.visit.session);
+  Lair_Visit g({.keys = "A`4Red `%news\x07\x01\x1b[31m!\rDQ"});
+  Put_Gossip(g, {"  `0Intruder `3said:", "  `0\x1b[5;31mBLINK\x1b]0;owned\x07 done\x7f"});
+  Talk_With_Locals(g.session);
 
-  const std::vector<std::string> lines = Gossip_Lines(g.visit);
+  const std::vector<std::string> lines = Gossip_Lines(g);
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[3], "  `0`4Red `%news!");
 
-  const std::string& output = g.visit.Output();
+  const std::string& output = g.Output();
   EXPECT_EQ(output.find("\x1b[5;31m"), std::string::npos);
   EXPECT_EQ(output.find("\x1b]0;owned"), std::string::npos);
   EXPECT_EQ(output.find('\x07'), std::string::npos);
   EXPECT_EQ(output.find('\x7f'), std::string::npos);
-  const std::string transcript = g.visit.Transcript();
+  const std::string transcript = g.Transcript();
   EXPECT_NE(transcript.find("  [5;31mBLINK]0;owned done"), std::string::npos);
   EXPECT_NE(transcript.find("  Red news!"), std::string::npos);
 }
 
 TEST(Gossip, A_Long_Listing_Pauses_After_Every_22_Lines) {
-  Gossip_Visit g("DQ");
-  Put_Gossip(g.visit, Numbered_Lines(45));
-  Talk_With_Locals(g.visit.session);
-  const std::string transcript = g.visit.Transcript();
+  Lair_Visit g({.keys = "DQ"});
+  Put_Gossip(g, Numbered_Lines(45));
+  Talk_With_Locals(g.session);
+  const std::string transcript = g.Transcript();
   const std::string pause = "Press a key to display next screen of data ...";
   const auto first = transcript.find(pause);
   ASSERT_NE(first, std::string::npos);
@@ -173,8 +152,7 @@ TEST(Gossip, A_Long_Listing_Pauses_After_Every_22_Lines) {
 TEST(Gossip, Two_Nodes_Adding_At_Once_Lose_Nothing) {
   constexpr int Entries_Per_Node = 40;
   constexpr std::uint8_t Page_Lines = 255;  // keeps 253 lines
-  Visit_Fixture visit;
-  Load_Info(visit.session);
+  Lair_Visit visit;
   Put_Gossip(visit, Numbered_Lines(300));
   std::vector<pid_t> children;
   for (int node = 0; node < 2; ++node) {

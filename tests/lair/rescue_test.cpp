@@ -9,93 +9,57 @@
 #include "core/lord_host.hpp"
 #include "support/golden_screen.hpp"
 #include "support/visit_fixture.hpp"
-#include "support/vterm_screen.hpp"
 #include "text/program_end.hpp"
 
 namespace murk {
 namespace {
 
-using test::Visit_Fixture;
+using test::Lair_Visit;
+using test::Tess;
 
-// The fixture's setup with these players and keys.
-test::Visit_Setup Setup(std::string players, std::string keys) {
-  test::Visit_Setup setup;
-  setup.players = std::move(players);
-  setup.keys = std::move(keys);
-  return setup;
-}
-
-// A visit inside the Lair: the drop file and LORD record loaded, the player's module record in
-// MURKPLAY.DAT and in the session.
-struct Lair_Visit {
-  explicit Lair_Visit(const std::string& player_fields, std::string keys = "")
-      : visit(Setup("[player]\nName = Tess\nReal_Name = Tess Tester\n" + player_fields,
-                    std::move(keys))) {
-    Load_Info(visit.session);
-    visit.session.config = visit.Default_Config();
-    visit.session.player = visit.Record_For(0);
-    visit.session.Class_Word = "warrior";
-    visit.Put_Module_Records({visit.session.player});
-  }
-  Session& session() { return visit.session; }
-  Lord_Player lord() const { return visit.Lord_Record(0); }
-  Player_Record record() const { return visit.Module_Record(0); }
-  bool News_Has(const std::string& text) const {
-    return visit.Lord_File("LOGNOW.TXT").find(text) != std::string::npos;
-  }
-  bool Saw(const std::string& text) const {
-    return visit.Transcript().find(text) != std::string::npos;
-  }
-  Visit_Fixture visit;
-};
-
-bool Info_Says_Fairy(const Visit_Fixture& visit) {
+bool Info_Says_Fairy(const test::Visit_Fixture& visit) {
   std::vector<std::string> lines = visit.Lord_Lines("INFO.1");
   return lines.size() > 3 && lines[3] == "FAIRY YES";
 }
 
 TEST(Fairy_At_Death, Without_A_Fairy_Nothing_Happens) {
-  Lair_Visit v("Hit_Points = 0\nDead = 5\n");
-  v.session().Killed_In_Lair = true;
-  Fairy_At_Death(v.session());
-  EXPECT_EQ(v.visit.Transcript(), "");
-  EXPECT_EQ(v.lord().Dead(), 5);
-  EXPECT_TRUE(v.session().Killed_In_Lair);
+  Lair_Visit v({.players = Tess("Hit_Points = 0\nDead = 5\n")});
+  v.session.Killed_In_Lair = true;
+  Fairy_At_Death(v.session);
+  EXPECT_EQ(v.Transcript(), "");
+  EXPECT_EQ(v.Lord().Dead(), 5);
+  EXPECT_TRUE(v.session.Killed_In_Lair);
 }
 
 TEST(Fairy_At_Death, The_Fairy_Rescues_Once_A_Day_And_Flies_Off_At_The_Second_Death) {
-  Lair_Visit v("Hit_Points = 0\nHit_Max = 60\nDead = 5\n");
-  v.session().info.Fairy = true;
-  v.session().Killed_In_Lair = true;
-  EXPECT_THROW(Fairy_At_Death(v.session()), Program_End);
-  EXPECT_EQ(v.lord().Dead(), 0);
-  EXPECT_EQ(v.lord().Hit_Points(), 60);
-  EXPECT_FALSE(v.session().Killed_In_Lair);
-  EXPECT_TRUE(v.record().Fairy_Rescued());
-  EXPECT_FALSE(Info_Says_Fairy(v.visit));
+  Lair_Visit v({.players = Tess("Hit_Points = 0\nHit_Max = 60\nDead = 5\n")});
+  v.session.info.Fairy = true;
+  v.session.Killed_In_Lair = true;
+  EXPECT_THROW(Fairy_At_Death(v.session), Program_End);
+  EXPECT_EQ(v.Lord().Dead(), 0);
+  EXPECT_EQ(v.Lord().Hit_Points(), 60);
+  EXPECT_FALSE(v.session.Killed_In_Lair);
+  EXPECT_TRUE(v.Module().Fairy_Rescued());
+  EXPECT_FALSE(Info_Says_Fairy(v));
   EXPECT_TRUE(
       v.News_Has("  `0Tess `%escaped death today over at `#\"Murkhollow`%!\" \r\n"
                  "  `!Luckily, the warrior was rescued from the `@Grim Reaper `!by a "
                  "`0Fairy!! \r\n"
                  "  `%The burglar had been caught trying to rob the `#Lair's `%Vault.\r\n"));
-  EXPECT_TRUE(v.Saw("You have been HEALED and restored to Life, Tess."));
-  EXPECT_TRUE(v.Saw("you quickly leave the Lair!!"));
+  EXPECT_TRUE(v.Shows("You have been HEALED and restored to Life, Tess."));
+  EXPECT_TRUE(v.Shows("you quickly leave the Lair!!"));
 
   // Later the same day (a new visit, a new fairy from the well): dead again.
-  Lair_Visit again("Hit_Points = 0\nHit_Max = 60\nDead = 5\nSex = 5\n");
-  Player_Record rescued = again.session().player;
-  rescued.set_Fairy_Rescued(true);
-  again.session().player = rescued;
-  again.visit.Put_Module_Records({rescued});
-  again.session().Is_Female = true;
-  again.session().info.Fairy = true;
-  again.session().Killed_In_Lair = true;
-  Fairy_At_Death(again.session());
-  EXPECT_EQ(again.lord().Dead(), 5);
-  EXPECT_TRUE(again.session().Killed_In_Lair);
-  EXPECT_FALSE(again.session().info.Fairy);
-  EXPECT_FALSE(Info_Says_Fairy(again.visit));
-  EXPECT_TRUE(again.Saw("\"You did not escape my grasp THIS time, warrior!\""));
+  Lair_Visit again({.players = Tess("Hit_Points = 0\nHit_Max = 60\nDead = 5\nSex = 5\n"),
+                    .module_fields = "Fairy_Rescued = 1\n",
+                    .info = {.fairy = true}});
+  again.session.Killed_In_Lair = true;
+  Fairy_At_Death(again.session);
+  EXPECT_EQ(again.Lord().Dead(), 5);
+  EXPECT_TRUE(again.session.Killed_In_Lair);
+  EXPECT_FALSE(again.session.info.Fairy);
+  EXPECT_FALSE(Info_Says_Fairy(again));
+  EXPECT_TRUE(again.Shows("\"You did not escape my grasp THIS time, warrior!\""));
   EXPECT_TRUE(
       again.News_Has("  `0Tess `!tried to escape the `@Grim Reaper's `!grasp today `%...`2!\r\n"
                      "  `6She failed!! `!The `@Reaper `!gave her body to the `@Red Dragon!\r\n"
@@ -119,27 +83,27 @@ TEST(Conan_Heal, Heals_Once_A_Day_And_Brings_The_Dead_Back) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fields);
-    Lair_Visit v(c.fields);
-    v.session().Killed_In_Lair = c.killed;
-    Conan_Heal(v.session());
-    EXPECT_TRUE(v.session().Conan_Healed_Now);
-    EXPECT_EQ(v.lord().Hit_Points(), v.lord().Hit_Max());
-    EXPECT_EQ(v.lord().Dead(), 0);
-    EXPECT_FALSE(v.session().Killed_In_Lair);
-    EXPECT_TRUE(v.record().Conan_Healed());
-    EXPECT_TRUE(v.Saw(c.healed_line));
-    EXPECT_EQ(v.Saw("coverage limit has been reached, so it is terminated."), c.killed);
-    EXPECT_TRUE(v.News_Has(c.news)) << v.visit.Lord_File("LOGNOW.TXT");
+    Lair_Visit v({.players = Tess(c.fields)});
+    v.session.Killed_In_Lair = c.killed;
+    Conan_Heal(v.session);
+    EXPECT_TRUE(v.session.Conan_Healed_Now);
+    EXPECT_EQ(v.Lord().Hit_Points(), v.Lord().Hit_Max());
+    EXPECT_EQ(v.Lord().Dead(), 0);
+    EXPECT_FALSE(v.session.Killed_In_Lair);
+    EXPECT_TRUE(v.Module().Conan_Healed());
+    EXPECT_TRUE(v.Shows(c.healed_line));
+    EXPECT_EQ(v.Shows("coverage limit has been reached, so it is terminated."), c.killed);
+    EXPECT_TRUE(v.News_Has(c.news)) << v.Lord_File("LOGNOW.TXT");
 
     // Once a day: a second call changes nothing.
-    Lord_Player hurt = v.session().lord;
+    Lord_Player hurt = v.session.lord;
     hurt.Hit_Points() = 1;
-    v.session().lord = hurt;
-    const std::string news = v.visit.Lord_File("LOGNOW.TXT");
-    Conan_Heal(v.session());
-    EXPECT_FALSE(v.session().Conan_Healed_Now);
-    EXPECT_EQ(v.session().lord.Hit_Points(), 1);
-    EXPECT_EQ(v.visit.Lord_File("LOGNOW.TXT"), news);
+    v.session.lord = hurt;
+    const std::string news = v.Lord_File("LOGNOW.TXT");
+    Conan_Heal(v.session);
+    EXPECT_FALSE(v.session.Conan_Healed_Now);
+    EXPECT_EQ(v.session.lord.Hit_Points(), 1);
+    EXPECT_EQ(v.Lord_File("LOGNOW.TXT"), news);
   }
 }
 
@@ -172,41 +136,40 @@ TEST(Sell_Kids, Sales_And_Refusals) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Lair_Visit v("Gems = " + std::to_string(c.gems) + "\nKids = " + std::to_string(c.kids) +
-                     "\nExperience = " + std::to_string(c.experience) + "\n",
-                 c.keys);
-    Sell_Kids(v.session());
-    EXPECT_EQ(v.lord().Gems(), c.gems_after);
-    EXPECT_EQ(v.lord().Kids(), c.kids_after);
-    EXPECT_EQ(v.lord().Experience(), c.experience_after);
-    EXPECT_EQ(v.record().Gems_Today(), c.gems_after - c.gems);
-    EXPECT_EQ(v.record().Exp_Today(), c.experience_after - c.experience);
-    EXPECT_TRUE(v.Saw(c.line)) << v.visit.Transcript();
+    Lair_Visit v(
+        {.players = Tess("Gems = " + std::to_string(c.gems) + "\nKids = " + std::to_string(c.kids) +
+                         "\nExperience = " + std::to_string(c.experience) + "\n"),
+         .keys = c.keys});
+    Sell_Kids(v.session);
+    EXPECT_EQ(v.Lord().Gems(), c.gems_after);
+    EXPECT_EQ(v.Lord().Kids(), c.kids_after);
+    EXPECT_EQ(v.Lord().Experience(), c.experience_after);
+    EXPECT_EQ(v.Module().Gems_Today(), c.gems_after - c.gems);
+    EXPECT_EQ(v.Module().Exp_Today(), c.experience_after - c.experience);
+    EXPECT_TRUE(v.Shows(c.line)) << v.Transcript();
     const bool sold = c.kids_after != c.kids;
-    EXPECT_EQ(v.Saw("This Kids Sale transaction has been cancelled."), !sold);
+    EXPECT_EQ(v.Shows("This Kids Sale transaction has been cancelled."), !sold);
   }
 }
 
 TEST(Sell_Kids, The_Offer_Counts_What_The_Pouch_Can_Still_Hold) {
-  Lair_Visit v("Gems = 31000\nKids = 40\n", "0\r");
-  Sell_Kids(v.session());
-  EXPECT_TRUE(v.Saw("You may sell up to 40 Children at this time."));
-  EXPECT_TRUE(v.Saw("You currently have 31,000 Gems on Hand."));
-  EXPECT_TRUE(v.Saw("Sell how many Kids?  [You have 40.] : 0"));
+  Lair_Visit v({.players = Tess("Gems = 31000\nKids = 40\n"), .keys = "0\r"});
+  Sell_Kids(v.session);
+  EXPECT_TRUE(v.Shows("You may sell up to 40 Children at this time."));
+  EXPECT_TRUE(v.Shows("You currently have 31,000 Gems on Hand."));
+  EXPECT_TRUE(v.Shows("Sell how many Kids?  [You have 40.] : 0"));
 }
 
 TEST(Show_Notices, Room_Rent_Info_On_Request) {
   for (const bool yes : {true, false}) {
-    Lair_Visit v("Level = 12\n", yes ? "Y" : "N");
-    Show_Notices(v.session());
-    EXPECT_EQ(v.Saw("Zelda's room key price for you today is \n  6,000 Gold."), yes);
-    EXPECT_EQ(v.Saw("Skipped display of the Room Rent Fee Info."), !yes);
-    EXPECT_TRUE(v.Saw("You may visit this IGM 3 visits per day."));
+    Lair_Visit v({.players = Tess("Level = 12\n"), .keys = yes ? "Y" : "N"});
+    Show_Notices(v.session);
+    EXPECT_EQ(v.Shows("Zelda's room key price for you today is \n  6,000 Gold."), yes);
+    EXPECT_EQ(v.Shows("Skipped display of the Room Rent Fee Info."), !yes);
+    EXPECT_TRUE(v.Shows("You may visit this IGM 3 visits per day."));
     if (yes) {
-      v.visit.door.Flush();
-      test::Vterm_Screen screen;
-      screen.Feed(v.visit.Output());
-      test::Expect_Screen_Matches_Golden(screen, "notices_rent_info");
+      v.door.Flush();
+      test::Expect_Screen_Matches_Golden(*v.Caller_Screen(), "notices_rent_info");
     }
   }
 }

@@ -7,56 +7,14 @@
 #include <vector>
 
 #include "core/lord_host.hpp"
-#include "standin/player_setup.hpp"
 #include "support/golden_screen.hpp"
 #include "support/visit_fixture.hpp"
-#include "support/vterm_screen.hpp"
 
 namespace murk {
 namespace {
 
-std::vector<std::string> Lines_Of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    if (end > start) lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
-// A player in the Lair with drop file, LORD record and module record loaded.
-struct Shop_Visit {
-  static test::Visit_Setup Setup(const std::string& lord_fields, std::string keys) {
-    test::Visit_Setup setup;
-    setup.players = "[player]\nName = Tess\nReal_Name = Tess Tester\n" + lord_fields;
-    setup.keys = std::move(keys);
-    return setup;
-  }
-  Shop_Visit(const std::string& lord_fields, std::string keys)
-      : visit(Setup(lord_fields, std::move(keys))) {
-    visit.Enter_Lair();
-  }
-  // The named fields as stored in PLAYER.DAT or MURKPLAY.DAT, in "Name = value" lines.
-  std::string Stored(const std::string& expected) const {
-    const Lord_Player lord = visit.Lord_Record(0);
-    const Player_Record module = visit.Module_Record(0);
-    std::string text;
-    for (const std::string& line : Lines_Of(expected)) {
-      const std::string name = line.substr(0, line.find(" = "));
-      text += standin::Find_Field(Lord_Player::Fields, name)
-                  ? standin::Describe_Record(lord.Bytes(), Lord_Player::Fields, {name})
-                  : standin::Describe_Record(module.Bytes(), Player_Record::Fields, {name});
-    }
-    return text;
-  }
-  bool Saw(const std::string& text) const {
-    return visit.Transcript().find(text) != std::string::npos;
-  }
-  test::Visit_Fixture visit;
-};
+using test::Lair_Visit;
+using test::Tess;
 
 enum class Which { Armour, Weapon };
 
@@ -97,12 +55,13 @@ TEST(Shops, Buying_Takes_The_Price_And_Adds_The_Items_Value_Up_To_The_Cap) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.before) + c.keys);
-    Shop_Visit v(c.before + std::string("Armour_Num = 0\nWeapon_Num = 0\n"), c.keys);
-    Visit_Shop(c.shop, v.visit.session);
+    Lair_Visit v({.players = Tess(c.before + std::string("Armour_Num = 0\nWeapon_Num = 0\n")),
+                  .keys = c.keys});
+    Visit_Shop(c.shop, v.session);
     EXPECT_EQ(v.Stored(c.after), c.after);
-    EXPECT_EQ(v.visit.Module_Record(0).Gold_Today(), 0);
-    EXPECT_TRUE(v.Saw(c.seen)) << v.visit.Transcript();
-    EXPECT_TRUE(v.Saw("Returning to Lair Menu after the pause."));
+    EXPECT_EQ(v.Module_Record(0).Gold_Today(), 0);
+    EXPECT_TRUE(v.Shows(c.seen)) << v.Transcript();
+    EXPECT_TRUE(v.Shows("Returning to Lair Menu after the pause."));
   }
 }
 
@@ -131,12 +90,12 @@ TEST(Shops, A_Purchase_That_Cannot_Be_Made_Changes_Nothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.before) + c.keys);
     const std::string before = std::string("Gold = 500\nDefense = 7\nStrength = 9\n") + c.before;
-    Shop_Visit v(before, c.keys);
-    const Lord_Player lord_before = v.visit.Lord_Record(0);
-    Visit_Shop(c.shop, v.visit.session);
-    EXPECT_TRUE(v.Saw(c.seen)) << v.visit.Transcript();
-    EXPECT_TRUE(v.Saw("Returning to Lair Menu after the pause."));
-    EXPECT_TRUE(v.visit.Lord_Record(0) == lord_before);
+    Lair_Visit v({.players = Tess(before), .keys = c.keys});
+    const Lord_Player lord_before = v.Lord_Record(0);
+    Visit_Shop(c.shop, v.session);
+    EXPECT_TRUE(v.Shows(c.seen)) << v.Transcript();
+    EXPECT_TRUE(v.Shows("Returning to Lair Menu after the pause."));
+    EXPECT_TRUE(v.Lord_Record(0) == lord_before);
   }
 }
 
@@ -164,15 +123,15 @@ TEST(Shops, Selling_Pays_Three_Quarters_And_Takes_The_Items_Value) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.before);
-    Shop_Visit v(c.before, "SYQ");
-    Visit_Shop(c.shop, v.visit.session);
+    Lair_Visit v({.players = Tess(c.before), .keys = "SYQ"});
+    Visit_Shop(c.shop, v.session);
     EXPECT_EQ(v.Stored(c.after), c.after);
-    EXPECT_TRUE(v.Saw(c.seen)) << v.visit.Transcript();
+    EXPECT_TRUE(v.Shows(c.seen)) << v.Transcript();
     // After a sale the shop comes back, so the player can buy at once.
-    EXPECT_TRUE(v.Saw("in 3 seconds."));
-    EXPECT_TRUE(v.Saw(c.shop == Which::Armour
-                          ? "You are currently unprotected, so you need some Armour."
-                          : "You are currently unarmed, so you need a Weapon."));
+    EXPECT_TRUE(v.Shows("in 3 seconds."));
+    EXPECT_TRUE(v.Shows(c.shop == Which::Armour
+                            ? "You are currently unprotected, so you need some Armour."
+                            : "You are currently unarmed, so you need a Weapon."));
   }
 }
 
@@ -190,36 +149,30 @@ TEST(Shops, Selling_Nothing_Or_Declining_Leaves_The_Shop) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.before);
-    Shop_Visit v(c.before, c.keys);
-    const Lord_Player lord_before = v.visit.Lord_Record(0);
-    Visit_Shop(c.shop, v.visit.session);
-    EXPECT_TRUE(v.Saw(c.seen)) << v.visit.Transcript();
-    EXPECT_TRUE(v.Saw("Returning to Lair Menu after the pause."));
-    EXPECT_TRUE(v.visit.Lord_Record(0) == lord_before);
+    Lair_Visit v({.players = Tess(c.before), .keys = c.keys});
+    const Lord_Player lord_before = v.Lord_Record(0);
+    Visit_Shop(c.shop, v.session);
+    EXPECT_TRUE(v.Shows(c.seen)) << v.Transcript();
+    EXPECT_TRUE(v.Shows("Returning to Lair Menu after the pause."));
+    EXPECT_TRUE(v.Lord_Record(0) == lord_before);
   }
 }
 
 TEST(Shops, Viewing_The_Stats_Returns_To_The_Shop) {
-  Shop_Visit v("Armour_Num = 0\n", "VR");
-  Armour_Shop(v.visit.session);
-  EXPECT_TRUE(v.Saw("Tess's Stats"));
-  EXPECT_TRUE(v.Saw("Returning to Lair Menu after the pause."));
+  Lair_Visit v({.players = Tess("Armour_Num = 0\n"), .keys = "VR"});
+  Armour_Shop(v.session);
+  EXPECT_TRUE(v.Shows("Tess's Stats"));
+  EXPECT_TRUE(v.Shows("Returning to Lair Menu after the pause."));
 }
 
 // The price list as it stands when the shop asks for the number.
 std::unique_ptr<test::Vterm_Screen> Price_List_Screen(Which which) {
-  Shop_Visit v(
-      "Gold = 12345\nArmour_Num = 0\nArmour_Name = Skin\nWeapon_Num = 0\nWeapon_Name = Fists\n",
-      "B0\r");
-  std::size_t at_number = 0;
-  int waits = 0;
-  v.visit.Script().On_Wait([&] {
-    if (++waits == 2) at_number = v.visit.Output().size();
-  });
-  Visit_Shop(which, v.visit.session);
-  auto screen = std::make_unique<test::Vterm_Screen>();
-  screen->Feed(v.visit.Output().substr(0, at_number));
-  return screen;
+  Lair_Visit v({.players = Tess("Gold = 12345\nArmour_Num = 0\nArmour_Name = Skin\nWeapon_Num = "
+                                "0\nWeapon_Name = Fists\n"),
+                .keys = "B0\r"});
+  v.Note_Waits();
+  Visit_Shop(which, v.session);
+  return v.Screen_At_Wait(1);
 }
 
 TEST(Shops, The_Price_Lists) {

@@ -14,38 +14,17 @@
 namespace murk {
 namespace {
 
-using test::Visit_Fixture;
-using test::Visit_Setup;
+using test::Lair_Visit;
 
-Visit_Setup Setup_With(const std::string& players, int wishes_per_day, bool fairy) {
-  Visit_Setup setup;
-  setup.players = players;
-  setup.wishes_per_day = wishes_per_day;
-  setup.info.fairy = fairy;
-  return setup;
+// Shows both screens; returns them as a terminal shows them at each of their pauses.
+std::vector<std::unique_ptr<test::Vterm_Screen>> Screens_At_Pauses(Lair_Visit& v) {
+  v.Note_Waits();
+  Stats_Screen(v.session);
+  std::vector<std::unique_ptr<test::Vterm_Screen>> screens;
+  for (std::size_t wait = 0; wait < v.Waits(); ++wait)
+    screens.push_back(v.Screen_At_Wait(wait));
+  return screens;
 }
-
-// A visit inside the Lair: the player's LORD record loaded and the module record in MURKPLAY.DAT.
-struct Lair_Visit {
-  explicit Lair_Visit(Visit_Setup setup = {}) : visit(std::move(setup)) {
-    visit.Enter_Lair();
-    session.Is_Female = session.lord.Sex() == Lord_Female;
-  }
-  // Shows both screens; returns them as a terminal shows them at each of their pauses.
-  std::vector<std::unique_ptr<test::Vterm_Screen>> Screens_At_Pauses() {
-    std::vector<std::size_t> pauses;
-    visit.Script().On_Wait([&] { pauses.push_back(visit.Output().size()); });
-    Stats_Screen(session);
-    std::vector<std::unique_ptr<test::Vterm_Screen>> screens;
-    for (std::size_t size : pauses) {
-      screens.push_back(std::make_unique<test::Vterm_Screen>());
-      screens.back()->Feed(visit.Output().substr(0, size));
-    }
-    return screens;
-  }
-  Visit_Fixture visit;
-  Session& session = visit.session;
-};
 
 constexpr const char* Married_Players = R"([player]
 Name = `%Sir Testalot
@@ -87,7 +66,7 @@ Real_Name = Bob Other
 )";
 
 TEST(Stats_Screen, Married_Player_With_A_Horse_And_A_Fairy) {
-  Lair_Visit v(Setup_With(Married_Players, 3, true));
+  Lair_Visit v({.players = Married_Players, .info = {.fairy = true}, .wishes_per_day = 3});
   Session& s = v.session;
   s.Horse_Status = 2;
   s.Spouse_Asleep = true;
@@ -99,7 +78,7 @@ TEST(Stats_Screen, Married_Player_With_A_Horse_And_A_Fairy) {
   s.player.set_Corridor_Used(true);
   s.player.set_Garden_Used(true);
   s.player.set_Conan_Healed(true);
-  const auto screens = v.Screens_At_Pauses();
+  const auto screens = Screens_At_Pauses(v);
   ASSERT_EQ(screens.size(), 2u);
   test::Expect_Screen_Matches_Golden(*screens[0], "stats_married_horse_fairy");
   test::Expect_Screen_Matches_Golden(*screens[1], "stats_second_screen_married_horse_fairy");
@@ -135,12 +114,12 @@ Weird_Event = 5
 )";
 
 TEST(Stats_Screen, Unmarried_Player_With_A_Skill_Row_Left_Empty) {
-  Lair_Visit v(Setup_With(Unmarried_Players, 0, false));
+  Lair_Visit v({.players = Unmarried_Players, .wishes_per_day = 0});
   v.session.Horse_Status = 4;  // no horse: nothing is said about one
   v.session.player.set_Fairy_Rescued(true);
   v.session.player.set_Hall_Used(true);
   v.session.player.set_Vault_Robbed(true);
-  const auto screens = v.Screens_At_Pauses();
+  const auto screens = Screens_At_Pauses(v);
   ASSERT_EQ(screens.size(), 2u);
   test::Expect_Screen_Matches_Golden(*screens[0], "stats_unmarried_empty_skill");
   test::Expect_Screen_Matches_Golden(*screens[1], "stats_second_screen_unmarried_empty_skill");
@@ -164,11 +143,11 @@ TEST(Stats_Screen, The_Asleep_Mark_Follows_The_Out_File_And_Is_Saved) {
     v.session.player.set_Asleep_In_Inn(c.marked);
     v.session.Sleep_Confirmed = c.confirmed;
     v.session.Asleep_Per_Out_File = c.per_out_file;
-    const auto screens = v.Screens_At_Pauses();
+    const auto screens = Screens_At_Pauses(v);
     ASSERT_FALSE(screens.empty());
     EXPECT_TRUE(screens[0]->Contains(c.marked_after ? "Inn Room Status: Asleep"
                                                     : "Inn Room Status: Not in Inn"));
-    EXPECT_EQ(v.visit.Module_Record(0).Asleep_In_Inn(), c.marked_after);
+    EXPECT_EQ(v.Module_Record(0).Asleep_In_Inn(), c.marked_after);
     EXPECT_EQ(v.session.player.Asleep_In_Inn(), c.marked_after);
   }
 }

@@ -10,12 +10,11 @@
 #include "platform/random.hpp"
 #include "support/visit_fixture.hpp"
 #include "text/numbers.hpp"
-#include "text/program_end.hpp"
 
 namespace murk {
 namespace {
 
-using test::Visit_Fixture;
+using test::Lair_Visit;
 using test::Visit_Setup;
 
 // A seed whose first draw of "a random number 1 to 8" gives `r`: the vault draws nothing else
@@ -27,41 +26,13 @@ std::uint64_t Seed_Drawing(int r) {
   }
 }
 
-Visit_Setup Setup_With(std::uint64_t seed = 1, bool fairy = false) {
+Visit_Setup Setup_With(std::string keys, std::uint64_t seed = 1, bool fairy = false) {
   Visit_Setup setup;
+  setup.keys = std::move(keys);
   setup.seed = seed;
   setup.info.fairy = fairy;
   return setup;
 }
-
-// A visit inside the Lair: the player's LORD record loaded and the module record in MURKPLAY.DAT.
-struct Lair_Visit {
-  explicit Lair_Visit(const std::string& keys, Visit_Setup setup = Setup_With())
-      : visit(std::move(setup)) {
-    visit.Keys(keys);
-    visit.Enter_Lair();
-    session.Class_Word = "warrior";
-    session.Vault_Codes = {"07", "42", "00"};
-  }
-  bool Shows(const std::string& text) const {
-    return visit.Transcript().find(text) != std::string::npos;
-  }
-  std::string News() const { return visit.Lord_File("LOGNOW.TXT"); }
-  bool News_Has(const std::string& text) const { return News().find(text) != std::string::npos; }
-  // Runs an event on the records as the test set them up; true when it ended the visit.
-  template <typename Event>
-  bool Run(Event event) {
-    Store_Lord_Player(session);
-    try {
-      event(session);
-    } catch (const Program_End&) {
-      return true;
-    }
-    return false;
-  }
-  Visit_Fixture visit;
-  Session& session = visit.session;
-};
 
 constexpr const char* Right_Codes = "T7\r42\r0\r";  // 7 and 0 are read as 07 and 00
 
@@ -78,18 +49,18 @@ TEST(The_Vault, Wrong_Codes_Or_Leaving_Return_To_The_Lair) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
-    Lair_Visit v(c.keys);
+    Lair_Visit v({.keys = c.keys});
     EXPECT_FALSE(v.Run(The_Vault));
     EXPECT_TRUE(v.Shows(c.seen));
-    EXPECT_EQ(v.visit.Module_Record(0).Vault_Visits(), c.visits_after);
-    EXPECT_FALSE(v.visit.Module_Record(0).Vault_Robbed());
-    EXPECT_EQ(v.visit.Script().Keys_Left(), 0u);
+    EXPECT_EQ(v.Module_Record(0).Vault_Visits(), c.visits_after);
+    EXPECT_FALSE(v.Module_Record(0).Vault_Robbed());
+    EXPECT_EQ(v.Script().Keys_Left(), 0u);
   }
 }
 
 TEST(The_Vault, Typed_Numbers_Are_Matched_As_Two_Digit_Texts) {
   // Letters read as 0, which the lock shows as 00.
-  Lair_Visit v("T7\r42\rxy\r", Setup_With(Seed_Drawing(3)));
+  Lair_Visit v(Setup_With("T7\r42\rxy\r", Seed_Drawing(3)));
   EXPECT_TRUE(v.Run(The_Vault));
   EXPECT_TRUE(v.Shows("Vault codes: 07 42 00"));
 }
@@ -112,18 +83,18 @@ TEST(The_Vault, A_Success_Pays_A_Fifth_Of_The_Bank_Within_Its_Bounds_And_Gems_By
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("level " + std::to_string(c.level) + " bank " + std::to_string(c.bank));
-    Lair_Visit v(Right_Codes, Setup_With(Seed_Drawing(c.r)));
+    Lair_Visit v(Setup_With(Right_Codes, Seed_Drawing(c.r)));
     v.session.lord.Level() = c.level;
     v.session.lord.Bank() = c.bank;
     v.session.lord.Gold() = c.gold;
     v.session.lord.Gems() = c.gems;
     EXPECT_TRUE(v.Run(The_Vault));
 
-    const Lord_Player lord = v.visit.Lord_Record(0);
+    const Lord_Player lord = v.Lord_Record(0);
     EXPECT_EQ(lord.Gold(), c.gold + c.gold_gained);
     EXPECT_EQ(lord.Gems(), c.gems + c.gems_gained);
     EXPECT_EQ(lord.Bank(), c.bank);
-    const Player_Record record = v.visit.Module_Record(0);
+    const Player_Record record = v.Module_Record(0);
     EXPECT_EQ(record.Gold_Today(), c.gold_gained);
     EXPECT_EQ(record.Gems_Today(), c.gems_gained);
     EXPECT_TRUE(record.Vault_Robbed());
@@ -162,7 +133,7 @@ TEST(The_Vault, A_Bust_Beats_The_Player_And_Ends_By_Protection_Death_Or_Eviction
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Lair_Visit v(Right_Codes, Setup_With(Seed_Drawing(1), c.fairy));
+    Lair_Visit v(Setup_With(Right_Codes, Seed_Drawing(1), c.fairy));
     Lord_Player& lord = v.session.lord;
     lord.Hit_Points() = c.hit_points;
     lord.Hit_Max() = 100;
@@ -174,8 +145,8 @@ TEST(The_Vault, A_Bust_Beats_The_Player_And_Ends_By_Protection_Death_Or_Eviction
     v.session.player.set_Conan_Healed(c.healed_before);
     EXPECT_TRUE(v.Run(The_Vault));
 
-    const Lord_Player after = v.visit.Lord_Record(0);
-    const Player_Record record = v.visit.Module_Record(0);
+    const Lord_Player after = v.Lord_Record(0);
+    const Player_Record record = v.Module_Record(0);
     EXPECT_TRUE(v.Shows("YOU ARE BUSTED!!"));
     EXPECT_TRUE(
         v.Shows("You LOSE " +
@@ -223,25 +194,25 @@ TEST(The_Vault, A_Bust_Beats_The_Player_And_Ends_By_Protection_Death_Or_Eviction
 // The menu's checks before the vault, with the vault behind them.
 TEST(The_Vault, The_Menu_Refuses_A_Third_Try_And_A_Vault_Robbed_In_An_Earlier_Visit) {
   {
-    Lair_Visit v("1");
+    Lair_Visit v({.keys = "1"});
     v.session.player.Vault_Visits() = 2;
     EXPECT_TRUE(v.Run(Lair_Menu));  // ends when the caller hangs up at the next menu
     EXPECT_TRUE(v.Shows("You have already visited the Vault 2 times today."));
     EXPECT_FALSE(v.Shows("Trying to crack the code"));
   }
   {
-    Lair_Visit v("1");
+    Lair_Visit v({.keys = "1"});
     v.session.player.set_Vault_Robbed(true);
     v.session.Vault_Robbed_Earlier = true;
     v.session.lord.Experience() = 1079;
     EXPECT_TRUE(v.Run(Lair_Menu));
     EXPECT_TRUE(v.Shows("VAULT ACCESS DENIED!!"));
-    EXPECT_EQ(v.visit.Lord_Record(0).Experience(), 1079 - 26);  // 2.5%, cut
+    EXPECT_EQ(v.Lord_Record(0).Experience(), 1079 - 26);  // 2.5%, cut
     EXPECT_FALSE(v.Shows("Trying to crack the code"));
   }
   {
     // Reached past the menu anyway: the try is counted and refused.
-    Lair_Visit v("T");
+    Lair_Visit v({.keys = "T"});
     v.session.player.Vault_Visits() = 2;
     EXPECT_FALSE(v.Run(The_Vault));
     EXPECT_TRUE(v.Shows("You have used up your 2 chances,"));
@@ -266,7 +237,7 @@ TEST(Hall_Of_Illusions, The_Price_Is_Paid_And_The_Player_Caught_With_Words_For_E
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.female ? "female" : "male") + (c.is_protected ? " protected" : "") +
                  " level " + std::to_string(c.level));
-    Lair_Visit v("KVY");
+    Lair_Visit v({.keys = "KVY"});
     Lord_Player& lord = v.session.lord;
     v.session.Is_Female = c.female;
     v.session.Conan_Paid_Earlier = c.is_protected;
@@ -290,8 +261,8 @@ TEST(Hall_Of_Illusions, The_Price_Is_Paid_And_The_Player_Caught_With_Words_For_E
     EXPECT_TRUE(v.Shows(std::string("\"How dare you sleep with my ") + c.spouse + "!\", " +
                         c.walker_pronoun + " screams."));
 
-    const Lord_Player after = v.visit.Lord_Record(0);
-    const Player_Record record = v.visit.Module_Record(0);
+    const Lord_Player after = v.Lord_Record(0);
+    const Player_Record record = v.Module_Record(0);
     EXPECT_TRUE(record.Hall_Used());
     EXPECT_EQ(after.Lays(), 4);
     EXPECT_EQ(record.Lays_Today(), 1);
@@ -322,15 +293,15 @@ TEST(Hall_Of_Illusions, The_Price_Is_Paid_And_The_Player_Caught_With_Words_For_E
 }
 
 TEST(Hall_Of_Illusions, The_Night_And_The_Potion_Stop_At_The_Stats_Cap) {
-  Lair_Visit v("KVY");
+  Lair_Visit v({.keys = "KVY"});
   Lord_Player& lord = v.session.lord;
   v.session.Conan_Paid_Earlier = true;
   lord.Level() = 12;
   lord.Lays() = 32000;
   lord.Charm() = 31990;
   v.Run(Hall_Of_Illusions);
-  const Lord_Player after = v.visit.Lord_Record(0);
-  const Player_Record record = v.visit.Module_Record(0);
+  const Lord_Player after = v.Lord_Record(0);
+  const Player_Record record = v.Module_Record(0);
   EXPECT_EQ(after.Lays(), 32000);
   EXPECT_EQ(record.Lays_Today(), 0);
   EXPECT_EQ(after.Charm(), 32000);
@@ -351,14 +322,14 @@ TEST(Hall_Of_Illusions, Asking_Refusing_Or_Running_Leaves_The_Hall_Open_For_Toda
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
-    Lair_Visit v(c.keys);
+    Lair_Visit v({.keys = c.keys});
     v.session.player.set_Hall_Used(c.used_before);
     EXPECT_FALSE(v.Run(Hall_Of_Illusions));
     EXPECT_TRUE(v.Shows(c.seen));
     EXPECT_EQ(v.session.player.Hall_Used(), c.used_before);
     EXPECT_FALSE(v.Shows("Sleeping with"));
-    EXPECT_EQ(v.visit.Lord_Record(0).Lays(), 0);
-    EXPECT_EQ(v.visit.Script().Keys_Left(), 0u);
+    EXPECT_EQ(v.Lord_Record(0).Lays(), 0);
+    EXPECT_EQ(v.Script().Keys_Left(), 0u);
   }
 }
 

@@ -7,88 +7,24 @@
 
 #include "core/lord_host.hpp"
 #include "platform/random.hpp"
-#include "standin/player_setup.hpp"
 #include "support/golden_screen.hpp"
 #include "support/visit_fixture.hpp"
-#include "support/vterm_screen.hpp"
-#include "text/program_end.hpp"
 
 namespace murk {
 namespace {
 
-using test::Visit_Fixture;
+using test::Lair_Visit;
+using test::Tess;
 
-std::vector<std::string> Lines_Of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    if (end > start) lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
+// News items the well wrote.
+int Well_News_Items(const Lair_Visit& v) {
+  int count = 0;
+  const std::string news = v.News();
+  for (std::size_t at = news.find("Wishing Well"); at != std::string::npos;
+       at = news.find("Wishing Well", at + 1))
+    ++count;
+  return count;
 }
-
-// A player standing at the well: drop file and LORD record loaded, the module record in the
-// session and in MURKPLAY.DAT. Fields are given in the stand-in's "Name = value" lines; module
-// fields go into the module record.
-struct Well_Visit {
-  static test::Visit_Setup Setup(const std::string& lord_fields, std::string keys,
-                                 std::uint64_t seed) {
-    test::Visit_Setup setup;
-    setup.players = "[player]\nName = Tess\nReal_Name = Tess Tester\n" + lord_fields;
-    setup.seed = seed;
-    setup.keys = std::move(keys);
-    return setup;
-  }
-  Well_Visit(const std::string& lord_fields, std::string keys,
-             const std::string& module_fields = "", std::uint64_t seed = 1)
-      : visit(Setup(lord_fields, std::move(keys), seed)) {
-    Load_Info(visit.session);
-    visit.session.config = visit.Default_Config();
-    Player_Record record = visit.Record_For(0);
-    for (const std::string& line : Lines_Of(module_fields)) {
-      const std::size_t equals = line.find(" = ");
-      standin::Set_Field(record.Bytes(),
-                         *standin::Find_Field(Player_Record::Fields, line.substr(0, equals)),
-                         line.substr(equals + 3));
-    }
-    visit.session.player = record;
-    visit.session.Is_Female = visit.session.lord.Sex() == Lord_Female;
-    visit.session.Class_Word = "warrior";
-    visit.Put_Module_Records({record});
-  }
-
-  // The named fields as stored in PLAYER.DAT (LORD's fields) or MURKPLAY.DAT (the module's), in
-  // the same "Name = value" lines.
-  std::string Stored(const std::string& expected) const {
-    const Lord_Player lord = visit.Lord_Record(0);
-    const Player_Record module = visit.Module_Record(0);
-    std::string text;
-    for (const std::string& line : Lines_Of(expected)) {
-      const std::string name = line.substr(0, line.find(" = "));
-      text += standin::Find_Field(Lord_Player::Fields, name)
-                  ? standin::Describe_Record(lord.Bytes(), Lord_Player::Fields, {name})
-                  : standin::Describe_Record(module.Bytes(), Player_Record::Fields, {name});
-    }
-    return text;
-  }
-  bool Saw(const std::string& text) const {
-    return visit.Transcript().find(text) != std::string::npos;
-  }
-  std::string News() const { return visit.Lord_File("LOGNOW.TXT"); }
-  int Well_News_Items() const {
-    int count = 0;
-    const std::string news = News();
-    for (std::size_t at = news.find("Wishing Well"); at != std::string::npos;
-         at = news.find("Wishing Well", at + 1))
-      ++count;
-    return count;
-  }
-
-  Visit_Fixture visit;
-};
 
 std::string Granted_News(const std::string& what) {
   return "  `0Tess `%visited the `@Wishing Well, `%over at `#\"Murkhollow.\" `0!\r\n"
@@ -148,26 +84,26 @@ TEST(Wishing_Well, Amount_Wishes_Grow_With_Level_And_Stop_At_Their_Caps) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " with " + c.before + c.module);
-    Well_Visit v(c.before, c.key, c.module);
-    Wishing_Well(v.visit.session);
+    Lair_Visit v({.players = Tess(c.before), .module_fields = c.module, .keys = c.key});
+    Wishing_Well(v.session);
     EXPECT_EQ(v.Stored(c.after), c.after);
-    EXPECT_EQ(v.visit.Module_Record(0).Wishes_Today(), c.wishes_today);
-    EXPECT_TRUE(v.Saw(c.seen)) << v.visit.Transcript();
+    EXPECT_EQ(v.Module_Record(0).Wishes_Today(), c.wishes_today);
+    EXPECT_TRUE(v.Shows(c.seen)) << v.Transcript();
     if (c.news)
       EXPECT_NE(v.News().find(Granted_News(c.news)), std::string::npos) << v.News();
     else
-      EXPECT_EQ(v.Well_News_Items(), 0) << v.News();
+      EXPECT_EQ(Well_News_Items(v), 0) << v.News();
   }
 }
 
 TEST(Wishing_Well, Hit_Points_Heal_Up_To_The_Maximum_Without_News) {
-  Well_Visit v("Level = 2\nHit_Points = 5\nHit_Max = 100\n", "E");
-  Wishing_Well(v.visit.session);
-  EXPECT_EQ(v.visit.Lord_Record(0).Hit_Points(), 100);
-  EXPECT_EQ(v.visit.Module_Record(0).Wishes_Today(), 1);
-  EXPECT_TRUE(v.Saw("You are granted 16 temporary Hit_points, Tess."));
-  EXPECT_TRUE(v.Saw("You were granted a Free Healing as well."));
-  EXPECT_EQ(v.Well_News_Items(), 0);
+  Lair_Visit v({.players = Tess("Level = 2\nHit_Points = 5\nHit_Max = 100\n"), .keys = "E"});
+  Wishing_Well(v.session);
+  EXPECT_EQ(v.Lord_Record(0).Hit_Points(), 100);
+  EXPECT_EQ(v.Module_Record(0).Wishes_Today(), 1);
+  EXPECT_TRUE(v.Shows("You are granted 16 temporary Hit_points, Tess."));
+  EXPECT_TRUE(v.Shows("You were granted a Free Healing as well."));
+  EXPECT_EQ(Well_News_Items(v), 0);
 }
 
 // The first seed whose first draw of 1..20 falls in `low`..`high`.
@@ -180,26 +116,27 @@ std::uint64_t Seed_Drawing(int low, int high) {
 }
 
 TEST(Wishing_Well, Quadruplets_May_Pass_The_Children_Limit_Once_And_Are_Then_Cut_Back) {
-  Well_Visit v("Kids = 31999\nClass = 2\n", "L", "", Seed_Drawing(16, 20));
-  Wishing_Well(v.visit.session);
-  EXPECT_EQ(v.visit.Lord_Record(0).Kids(), 32003);
-  EXPECT_EQ(v.visit.Module_Record(0).Kids_Today(), 4);
-  EXPECT_EQ(v.visit.Module_Record(0).Wishes_Today(), 1);
-  EXPECT_TRUE(v.Saw("You now have FOUR new Kids!"));
-  EXPECT_TRUE(v.Saw("You now have 32,003 Children."));
+  Lair_Visit v(
+      {.players = Tess("Kids = 31999\nClass = 2\n"), .seed = Seed_Drawing(16, 20), .keys = "L"});
+  Wishing_Well(v.session);
+  EXPECT_EQ(v.Lord_Record(0).Kids(), 32003);
+  EXPECT_EQ(v.Module_Record(0).Kids_Today(), 4);
+  EXPECT_EQ(v.Module_Record(0).Wishes_Today(), 1);
+  EXPECT_TRUE(v.Shows("You now have FOUR new Kids!"));
+  EXPECT_TRUE(v.Shows("You now have 32,003 Children."));
   EXPECT_NE(v.News().find("  `!The `0LUCKY `#magician `!was granted `$FOUR `%Orphans `!by the "
                           "`@Well's `0Genie`%!!"),
             std::string::npos);
 
   // The next visit shows the number, cuts it to the limit and refuses another child.
-  Well_Visit next("Kids = 32003\n", "L");
-  Wishing_Well(next.visit.session);
-  EXPECT_TRUE(next.Saw("Notice:  You currently have 32,003 Children."));
-  EXPECT_EQ(next.visit.Lord_Record(0).Kids(), 32000);
-  EXPECT_EQ(next.visit.Module_Record(0).Wishes_Today(), 0);
-  EXPECT_TRUE(next.Saw("Invalid Wish made.  You get NOTHING!"));
-  EXPECT_FALSE(next.Saw("new Child"));
-  EXPECT_EQ(next.Well_News_Items(), 0);
+  Lair_Visit next({.players = Tess("Kids = 32003\n"), .keys = "L"});
+  Wishing_Well(next.session);
+  EXPECT_TRUE(next.Shows("Notice:  You currently have 32,003 Children."));
+  EXPECT_EQ(next.Lord_Record(0).Kids(), 32000);
+  EXPECT_EQ(next.Module_Record(0).Wishes_Today(), 0);
+  EXPECT_TRUE(next.Shows("Invalid Wish made.  You get NOTHING!"));
+  EXPECT_FALSE(next.Shows("new Child"));
+  EXPECT_EQ(Well_News_Items(next), 0);
 }
 
 TEST(Wishing_Well, A_Horse_Brings_A_Quarter_More_Forest_Fights) {
@@ -214,15 +151,15 @@ TEST(Wishing_Well, A_Horse_Brings_A_Quarter_More_Forest_Fights) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.before);
-    Well_Visit v(c.before, "M");
-    Wishing_Well(v.visit.session);
-    EXPECT_EQ(v.visit.Lord_Record(0).Horse(), 1);
-    EXPECT_EQ(v.visit.Lord_Record(0).Forest_Fights(), c.fights_after);
-    EXPECT_EQ(v.visit.Module_Record(0).Forest_Fights_Today(), c.fights_today);
-    EXPECT_EQ(v.visit.Module_Record(0).Wishes_Today(), 1);
-    EXPECT_EQ(v.Well_News_Items(), c.news_items);
+    Lair_Visit v({.players = Tess(c.before), .keys = "M"});
+    Wishing_Well(v.session);
+    EXPECT_EQ(v.Lord_Record(0).Horse(), 1);
+    EXPECT_EQ(v.Lord_Record(0).Forest_Fights(), c.fights_after);
+    EXPECT_EQ(v.Module_Record(0).Forest_Fights_Today(), c.fights_today);
+    EXPECT_EQ(v.Module_Record(0).Wishes_Today(), 1);
+    EXPECT_EQ(Well_News_Items(v), c.news_items);
     EXPECT_NE(v.News().find("  `0Tess `%visited the `@Wishing Well `%over at"), std::string::npos);
-    EXPECT_TRUE(v.Saw("You now have a Horse!"));
+    EXPECT_TRUE(v.Shows("You now have a Horse!"));
   }
 }
 
@@ -253,21 +190,21 @@ TEST(Wishing_Well, Status_Wishes_Grant_Once_And_Refuse_What_Cannot_Be_Given) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " with " + c.before);
-    Well_Visit v(c.before, c.key);
-    Wishing_Well(v.visit.session);
+    Lair_Visit v({.players = Tess(c.before), .keys = c.key});
+    Wishing_Well(v.session);
     EXPECT_EQ(v.Stored(c.after), c.after);
-    EXPECT_EQ(v.visit.Module_Record(0).Wishes_Today(), c.wishes_today);
-    EXPECT_TRUE(v.Saw(c.seen)) << v.visit.Transcript();
+    EXPECT_EQ(v.Module_Record(0).Wishes_Today(), c.wishes_today);
+    EXPECT_TRUE(v.Shows(c.seen)) << v.Transcript();
     if (c.wishes_today == 0) {
-      EXPECT_EQ(v.Well_News_Items(), 0);
+      EXPECT_EQ(Well_News_Items(v), 0);
     }
   }
 }
 
 TEST(Wishing_Well, A_Sex_Change_Makes_News_And_Changes_The_Visit) {
-  Well_Visit v("Sex = 0\n", "Q");
-  Wishing_Well(v.visit.session);
-  EXPECT_TRUE(v.visit.session.Is_Female);
+  Lair_Visit v({.players = Tess("Sex = 0\n"), .keys = "Q"});
+  Wishing_Well(v.session);
+  EXPECT_TRUE(v.session.Is_Female);
   EXPECT_NE(
       v.News().find("  `0Tess `%visited the `@Wishing Well `%over at `#\"Murkhollow.\" `0!\r\n"
                     "  `0The warrior was granted a `%Sex Change.  `!Weird wish, that one.\r\n"),
@@ -277,19 +214,19 @@ TEST(Wishing_Well, A_Sex_Change_Makes_News_And_Changes_The_Visit) {
 TEST(Wishing_Well, A_Fairy_Is_Given_To_LORD_At_Once_Through_The_Drop_File) {
   for (const bool had_fairy : {false, true}) {
     SCOPED_TRACE(had_fairy ? "had one" : "had none");
-    Well_Visit v("", "O");
-    v.visit.session.info.Fairy = had_fairy;
-    v.visit.Script().On_Wait([&] {
+    Lair_Visit v({.players = Tess(), .keys = "O"});
+    v.session.info.Fairy = had_fairy;
+    v.Script().On_Wait([&] {
       // Before the closing pause: LORD already sees the fairy.
-      if (v.Saw("You now have a little Golden Fairy!")) {
-        EXPECT_EQ(v.visit.Lord_Lines("INFO.1").at(3), "FAIRY YES");
+      if (v.Shows("You now have a little Golden Fairy!")) {
+        EXPECT_EQ(v.Lord_Lines("INFO.1").at(3), "FAIRY YES");
       }
     });
-    Wishing_Well(v.visit.session);
-    EXPECT_EQ(v.visit.Lord_Lines("INFO.1").at(3), "FAIRY YES");
-    EXPECT_EQ(v.visit.Module_Record(0).Wishes_Today(), 1);
-    EXPECT_EQ(v.Saw("Your old Fairy was replaced with a new, stronger one."), had_fairy);
-    EXPECT_EQ(v.Saw("Notice:  You ALREADY have a Fairy."), had_fairy);
+    Wishing_Well(v.session);
+    EXPECT_EQ(v.Lord_Lines("INFO.1").at(3), "FAIRY YES");
+    EXPECT_EQ(v.Module_Record(0).Wishes_Today(), 1);
+    EXPECT_EQ(v.Shows("Your old Fairy was replaced with a new, stronger one."), had_fairy);
+    EXPECT_EQ(v.Shows("Notice:  You ALREADY have a Fairy."), had_fairy);
     EXPECT_NE(v.News().find("  `0The lucky warrior was granted a `!Fairy `0by the Genie.\r\n"),
               std::string::npos);
   }
@@ -308,26 +245,23 @@ TEST(Wishing_Well, Abort_And_The_Odd_Keys_Leave_Without_A_Wish) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
-    Well_Visit v("Charm = 10\n", c.key);
-    Wishing_Well(v.visit.session);
-    EXPECT_TRUE(v.Saw(c.seen));
-    EXPECT_EQ(v.Saw("<MORE>"), c.pauses);
-    EXPECT_EQ(v.visit.Module_Record(0).Wishes_Today(), 0);
-    EXPECT_EQ(v.visit.Lord_Record(0).Charm(), 10);
-    EXPECT_EQ(v.Well_News_Items(), 0);
+    Lair_Visit v({.players = Tess("Charm = 10\n"), .keys = c.key});
+    Wishing_Well(v.session);
+    EXPECT_TRUE(v.Shows(c.seen));
+    EXPECT_EQ(v.Shows("<MORE>"), c.pauses);
+    EXPECT_EQ(v.Module_Record(0).Wishes_Today(), 0);
+    EXPECT_EQ(v.Lord_Record(0).Charm(), 10);
+    EXPECT_EQ(Well_News_Items(v), 0);
   }
 }
 
 TEST(Wishing_Well, The_Menu_Screen) {
-  Well_Visit v("Horse = 1\nBard_Sang = 0\nFlirted_Inn = 5\n", "0", "Wishes_Today = 1\n");
-  std::size_t at_prompt = 0;
-  v.visit.Script().On_Wait([&] {
-    if (at_prompt == 0) at_prompt = v.visit.Output().size();
-  });
-  Wishing_Well(v.visit.session);
-  test::Vterm_Screen screen;
-  screen.Feed(v.visit.Output().substr(0, at_prompt));
-  test::Expect_Screen_Matches_Golden(screen, "wishing_well_menu");
+  Lair_Visit v({.players = Tess("Horse = 1\nBard_Sang = 0\nFlirted_Inn = 5\n"),
+                .module_fields = "Wishes_Today = 1\n",
+                .keys = "0"});
+  v.Note_Waits();
+  Wishing_Well(v.session);
+  test::Expect_Screen_Matches_Golden(*v.Screen_At_Wait(0), "wishing_well_menu");
 }
 
 }  // namespace

@@ -37,6 +37,10 @@ Settings instant_settings() {
 
 }  // namespace
 
+std::string Tess(std::string_view fields) {
+  return "[player]\nName = Tess\nReal_Name = Tess Tester\n" + std::string(fields);
+}
+
 Temp_Dir::Temp_Dir(const std::string& prefix) {
   const char* base = std::getenv("TMPDIR");
   std::string pattern = std::string(base && *base ? base : "/tmp") + "/" + prefix + ".XXXXXX";
@@ -85,8 +89,72 @@ void Visit_Fixture::Enter_Lair() {
   Load_Info(session);
   session.config = Default_Config();
   session.player = Record_For(setup_.player);
+  for (const std::string& line : Split_Lines(setup_.module_fields)) {
+    if (line.empty()) continue;
+    const std::size_t equals = line.find(" = ");
+    const std::string name = line.substr(0, equals);
+    const Field_Info* field = standin::Find_Field(Player_Record::Fields, name);
+    if (field == nullptr || equals == std::string::npos)
+      throw std::invalid_argument("Visit_Setup.module_fields: no module field in \"" + line + "\"");
+    standin::Set_Field(session.player.Bytes(), *field, line.substr(equals + 3));
+  }
   Put_Module_Records({session.player});
   session.player_index = 0;
+  session.Is_Female = session.lord.Sex() == Lord_Female;
+  session.Set_Class_Word();
+  Find_Spouse_Name(session);
+  for (std::size_t i = 0; i < session.Vault_Codes.size(); ++i)
+    session.Vault_Codes[i] = Lair_Vault_Codes[i];
+}
+
+void Visit_Fixture::Store_Session_Player() {
+  Store_Lord_Player(session);
+}
+
+int Visit_Fixture::Count(std::string_view text) const {
+  const std::string& transcript = Transcript();
+  int count = 0;
+  for (std::size_t at = transcript.find(text); !text.empty() && at != std::string::npos;
+       at = transcript.find(text, at + 1))
+    ++count;
+  return count;
+}
+
+std::string Visit_Fixture::Stored(std::string_view fields) const {
+  const Lord_Player lord = Lord();
+  const Player_Record module = Module();
+  std::string text;
+  for (const std::string& line : Split_Lines(std::string(fields))) {
+    if (line.empty()) continue;
+    const std::string name = line.substr(0, line.find(" = "));
+    text += standin::Find_Field(Lord_Player::Fields, name)
+                ? standin::Describe_Record(lord.Bytes(), Lord_Player::Fields, {name})
+                : standin::Describe_Record(module.Bytes(), Player_Record::Fields, {name});
+  }
+  return text;
+}
+
+std::unique_ptr<Vterm_Screen> Visit_Fixture::Caller_Screen(std::size_t bytes) const {
+  auto screen = std::make_unique<Vterm_Screen>();
+  screen->Feed(std::string_view(Output()).substr(0, bytes));
+  return screen;
+}
+
+void Visit_Fixture::Note_Waits() {
+  script_->On_Wait([this] { waits_.push_back({Output().size(), Screen()}); });
+}
+
+std::unique_ptr<Vterm_Screen> Visit_Fixture::Screen_At_Wait(std::size_t index) const {
+  if (index >= waits_.size())
+    throw std::out_of_range("the door waited " + std::to_string(waits_.size()) +
+                            " times; there is no wait " + std::to_string(index));
+  return Caller_Screen(waits_[index].output);
+}
+
+std::unique_ptr<Vterm_Screen> Visit_Fixture::Screen_At_Wait_Showing(std::string_view text) const {
+  for (const Wait_Mark& wait : waits_)
+    if (wait.screen.find(text) != std::string::npos) return Caller_Screen(wait.output);
+  return nullptr;
 }
 
 void Visit_Fixture::Write_Info(int player, standin::Info_Options options) {

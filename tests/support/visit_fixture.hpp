@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,16 +17,19 @@
 #include "platform/random.hpp"
 #include "standin/lord_dir.hpp"
 #include "support/script_transport.hpp"
+#include "support/vterm_screen.hpp"
 #include "text/door.hpp"
+#include "text/program_end.hpp"
 
 // A visit's world for a test: a LORD directory made by the stand-in, a module directory with its
 // configuration, and a Session on the scripted door with instant waits, a fixed date and a fixed
-// seed.
+// seed. The one fixture of every scenario test: an event's test sets the player up, enters the
+// Lair, runs the event and looks at the screen, the records and the files.
 //
-//   Visit_Fixture visit({.players = "[player]\nName = Bob\nGold = 10\n"});
-//   visit.Keys("y");
-//   Load_Info(visit.session);
-//   ... EXPECT_EQ(visit.Lord_Record(0).Gold(), 10);
+//   Lair_Visit visit({.players = Tess("Gold = 1000\n"), .keys = "BY"});  // Enter_Lair done
+//   visit.Run(Lady_Zelda);
+//   EXPECT_TRUE(visit.Shows("You hand Zelda 500 Gold Coins."));
+//   EXPECT_EQ(visit.Lord().Gold(), 500);
 namespace murk::test {
 
 // A fresh directory under TMPDIR (or /tmp), removed with its contents when the object goes; kept,
@@ -57,8 +62,16 @@ Real_Name = Vera Third
 Sex = 5
 )";
 
+// One level-1 player, Tess Tester (LORD name Tess, male, Death Knight), with more LORD fields in
+// the stand-in's "Name = value" lines; further players may follow ("[player]" and their fields).
+std::string Tess(std::string_view fields = "");
+
+// The vault codes of a visit entered with Enter_Lair (the start of a real visit draws them).
+inline constexpr std::array<const char*, 3> Lair_Vault_Codes = {"07", "42", "00"};
+
 struct Visit_Setup {
   std::string players = Default_Players;  // the stand-in's readable format
+  std::string module_fields;              // set in the player's module record by Enter_Lair
   int player = 0;                         // whose drop file is written
   int node = 1;
   standin::Info_Options info;  // local, 60 minutes
@@ -93,11 +106,46 @@ class Visit_Fixture {
   void Keys(std::string_view keys) { script_->Keys(keys); }
 
   // The state an event starts from: the drop file and the player's LORD record loaded, the
-  // configuration read, and the player's module record (as the start of a visit makes it) in
-  // memory and as the only record of MURKPLAY.DAT.
+  // configuration read, the player's module record (as the start of a visit makes it, with
+  // Visit_Setup::module_fields) in memory and as the only record of MURKPLAY.DAT, and the visit's
+  // values the start-up sets: Is_Female, Class_Word, the spouse's name and Lair_Vault_Codes.
   void Enter_Lair();
-  // The text appears somewhere in everything printed so far.
+  // Runs an event on the records as the test set them (the LORD record is stored first, so the
+  // files start from what the session holds). True when the event ended the program.
+  template <typename Event>
+  bool Run(Event event) {
+    Store_Session_Player();
+    try {
+      event(session);
+    } catch (const Program_End&) {
+      return true;
+    }
+    return false;
+  }
+
+  // The text appears somewhere in everything printed so far; how many times it does.
   bool Shows(std::string_view text) const { return Transcript().find(text) != std::string::npos; }
+  int Count(std::string_view text) const;
+  // LORD's news file as it stands.
+  std::string News() const { return Lord_File("LOGNOW.TXT"); }
+  bool News_Has(std::string_view text) const { return News().find(text) != std::string::npos; }
+  // The player's records as stored: PLAYER.DAT's and MURKPLAY.DAT's first.
+  Lord_Player Lord() const { return Lord_Record(setup_.player); }
+  Player_Record Module() const { return Module_Record(0); }
+  // The named fields as stored, in the "Name = value" lines they are named in (LORD's fields from
+  // PLAYER.DAT, the module's from MURKPLAY.DAT): EXPECT_EQ(visit.Stored(after), after).
+  std::string Stored(std::string_view fields) const;
+
+  // The caller's screen as a terminal shows it after the first `bytes` bytes of output (all of
+  // it by default).
+  std::unique_ptr<Vterm_Screen> Caller_Screen(std::size_t bytes = std::string::npos) const;
+  // From now on the output is noted at every wait for a key (this takes the script's wait hook),
+  // so a test can look at the screen as it stood at each of them.
+  void Note_Waits();
+  std::size_t Waits() const { return waits_.size(); }
+  std::unique_ptr<Vterm_Screen> Screen_At_Wait(std::size_t index) const;
+  // The screen at the first noted wait whose screen shows `text`; nullptr when none did.
+  std::unique_ptr<Vterm_Screen> Screen_At_Wait_Showing(std::string_view text) const;
 
   // Rewrites INFO.<node> for `player` (the session's node unless given).
   void Write_Info(int player, standin::Info_Options options = {});
@@ -122,7 +170,19 @@ class Visit_Fixture {
   const std::string& Output() const { return script_->Output(); }
 
  private:
+  void Store_Session_Player();
+
   Visit_Setup setup_;
+  struct Wait_Mark {
+    std::size_t output;  // bytes written when the wait began
+    std::string screen;  // the screen's text then
+  };
+  std::vector<Wait_Mark> waits_;
+};
+
+// A visit already inside the Lair (Enter_Lair done): where the test of a Lair event starts.
+struct Lair_Visit : Visit_Fixture {
+  explicit Lair_Visit(Visit_Setup setup = {}) : Visit_Fixture(std::move(setup)) { Enter_Lair(); }
 };
 
 }  // namespace murk::test
