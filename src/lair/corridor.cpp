@@ -5,6 +5,7 @@
 #include "common/lock_file.hpp"
 #include "core/lord_host.hpp"
 #include "core/player_database.hpp"
+#include "core/rules.hpp"
 #include "lair/lair_menu.hpp"
 #include "platform/files.hpp"
 #include "platform/io_error.hpp"
@@ -160,9 +161,8 @@ void Free_The_Prisoner(Session& session) {
   Door_Print_Line(door, "  `0him out cold with one blow of his fist.  The two of you step over");
   Door_Print_Line(door, "  `0the guard, and leave the `#Detaining Room `0as quickly as you can,");
   Door_Print_Line(door, "  `0before anyone else finds out what happened.");
-  // The bag holds what the text says, but like every stat change the pouch stops at the 16-bit
-  // stats' cap.
-  const std::int32_t taken = Bounded_Change(session.lord.Gems(), gems, 32000, 0, Add_Capped);
+  // The bag holds what the text says, but like every stat change the pouch stops at the cap.
+  const std::int32_t taken = Bounded_Change(session.lord.Gems(), gems, Stat_Cap, 0, Add_Capped);
   session.lord.Gems() += taken;
   session.player.Gems_Today() += taken;
   Store_Lord_Player_On(session);

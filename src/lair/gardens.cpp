@@ -5,14 +5,13 @@
 
 #include "core/lord_host.hpp"
 #include "core/player_database.hpp"
+#include "core/rules.hpp"
 #include "lair/stats.hpp"
 #include "text/coded_text.hpp"
 #include "text/numbers.hpp"
 
 namespace murk {
 namespace {
-
-constexpr std::int32_t Stat_Cap = 32000;
 
 // The McCour of the other sex whom the player meets, and how the texts speak of them.
 struct Partner {

@@ -6,6 +6,7 @@
 #include "common/lock_file.hpp"
 #include "core/lord_host.hpp"
 #include "core/player_database.hpp"
+#include "core/rules.hpp"
 #include "lair/lair_menu.hpp"
 #include "platform/files.hpp"
 #include "text/coded_text.hpp"
@@ -18,7 +19,6 @@ constexpr std::int32_t Room_Price_Per_Level = 1000;
 constexpr std::int32_t Max_Room_Price = 12000;
 constexpr std::int32_t Gold_Per_Extra_Hit_Point = 70;
 constexpr std::int16_t Lay_Hit_Max_Bonus = 25;
-constexpr std::int32_t Stat_Cap = 32000;
 
 // The words that differ between a female and a male guest.
 struct Inn_Words {

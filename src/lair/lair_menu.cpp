@@ -3,6 +3,7 @@
 #include "core/config.hpp"
 #include "core/lord_host.hpp"
 #include "core/player_database.hpp"
+#include "core/rules.hpp"
 #include "core/stat_repair.hpp"
 #include "core/usage_reports.hpp"
 #include "lair/atm.hpp"
@@ -135,8 +136,8 @@ void Notices_And_Gift(Session& session) {
   Show_Notices(session);
   const std::int32_t gift = std::min<std::int32_t>(
       20, Bounded_Change(session.lord.Forest_Fights(),
-                         static_cast<std::int32_t>(Cut_Fraction(session.lord.Level(), 3, 2)), 32000,
-                         0, Add_Capped));
+                         static_cast<std::int32_t>(Cut_Fraction(session.lord.Level(), 3, 2)),
+                         Stat_Cap, 0, Add_Capped));
   session.lord.Forest_Fights() += gift;
   Count_Up(session.player.Forest_Fights_Today(), gift);
   Door_Print_Line(door, "  `0You feel different, but can't identify what happened.  The ");

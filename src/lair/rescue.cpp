@@ -5,6 +5,7 @@
 
 #include "core/lord_host.hpp"
 #include "core/player_database.hpp"
+#include "core/rules.hpp"
 #include "lair/lair_menu.hpp"
 #include "text/coded_text.hpp"
 #include "text/numbers.hpp"
@@ -14,7 +15,6 @@ namespace {
 
 constexpr std::int32_t Gems_Per_Child = 25;
 constexpr std::int32_t Max_Kids_Per_Sale = 1000;
-constexpr std::int32_t Gem_Pouch_Limit = 32000;
 constexpr std::int32_t Max_No_Kids_Penalty = 50000000;
 constexpr std::int16_t Notice_Rent_Per_Level = 500;
 
@@ -260,8 +260,8 @@ void Sell_Kids(Session& session) {
   };
 
   const std::int16_t gems = lord.Gems();
-  const std::int32_t room = Gem_Pouch_Limit - gems;
-  if (room < 0 || gems > Gem_Pouch_Limit - 1) {
+  const std::int32_t room = Stat_Cap - gems;
+  if (room < 0 || gems > Stat_Cap - 1) {
     Door_Print_Line(door, "  `@OOPS:  `%Your Gems Pouch is full, so you can not sell ");
     Door_Print_Line(door, "  `%any Kids to `#Conan `%at this time.");
     return cancelled();
@@ -306,7 +306,7 @@ void Sell_Kids(Session& session) {
   Door_Blank_Lines(door, 1);
   Door_Print_Line(door, "  `0# of Kids offered by player:    `$" + Format_Commas(number));
   Door_Print_Line(door, "  `0Amount of Gems they are worth:  `$" + Format_Commas(worth));
-  if (gems + worth > Gem_Pouch_Limit) {
+  if (gems + worth > Stat_Cap) {
     Door_Blank_Lines(door, 1);
     Door_Print_Line(door, "  `%Sorry, but your `0Pouch `%can't hold that many `0Gems.");
     return cancelled();
@@ -319,7 +319,7 @@ void Sell_Kids(Session& session) {
                     "  `%Sorry, but you only have `$" + Format_Commas(kids) + " `0Kids `%to sell.");
     return cancelled();
   }
-  const std::int32_t added = Bounded_Change(gems, worth, Gem_Pouch_Limit, 0, Add_Capped);
+  const std::int32_t added = Bounded_Change(gems, worth, Stat_Cap, 0, Add_Capped);
   lord.Gems() += added;
   lord.Kids() -= number;
   session.player.Gems_Today() += added;

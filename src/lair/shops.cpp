@@ -6,6 +6,7 @@
 
 #include "core/lord_host.hpp"
 #include "core/player_database.hpp"
+#include "core/rules.hpp"
 #include "lair/stats.hpp"
 #include "text/coded_text.hpp"
 #include "text/numbers.hpp"
@@ -13,7 +14,6 @@
 namespace murk {
 namespace {
 
-constexpr std::int32_t Stat_Cap = 32000;
 constexpr int Items = 15;
 
 // Shared by both shops; item 0 is the bare state and is never sold.

@@ -5,6 +5,7 @@
 
 #include "core/lord_host.hpp"
 #include "core/player_database.hpp"
+#include "core/rules.hpp"
 #include "lair/atm.hpp"
 #include "lair/conan.hpp"
 #include "lair/lair_menu.hpp"
@@ -16,8 +17,6 @@ namespace murk {
 namespace {
 
 constexpr std::int32_t Loot_Cap = 100000000;
-constexpr std::int32_t Max_Gems = 32000;
-constexpr std::int32_t Stat_Cap = 32000;
 
 char Ask_Choice(Session& session, const char* allowed) {
   Terminal& door = session.door;
@@ -77,7 +76,7 @@ void Guards_Take_Half(Session& session) {
   std::int32_t wanted = std::int32_t{lord.Level()} * lord.Level() * 2;
   if (wanted < 25) wanted = 25;
   if (wanted > 250) wanted = 250;
-  std::int32_t gems = Bounded_Change(lord.Gems(), wanted, Max_Gems, 0, Add_Capped);
+  std::int32_t gems = Bounded_Change(lord.Gems(), wanted, Stat_Cap, 0, Add_Capped);
   if (gems < 0) gems = 0;
   lord.Gems() += gems;
   session.player.Gems_Today() += gems;

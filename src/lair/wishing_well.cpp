@@ -6,15 +6,12 @@
 
 #include "core/lord_host.hpp"
 #include "core/player_database.hpp"
+#include "core/rules.hpp"
 #include "text/coded_text.hpp"
 #include "text/numbers.hpp"
 
 namespace murk {
 namespace {
-
-// The highest a 16-bit stat may reach through the well; also the children limit.
-constexpr std::int32_t Stat_Cap = 32000;
-constexpr std::int32_t Skill_Use_Cap = 100;
 
 enum class Outcome { Amount, Status, Refused };
 
