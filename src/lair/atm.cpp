@@ -252,4 +252,15 @@ void Gem_Theft(Session& session) {
   Door_Print_Line(door, "    `%You now have `0" + Format_Commas(lord.Gems()) + " `$Gems.");
 }
 
+void Guards_Take_Half(Session& session) {
+  if (session.lord.Gold() > 0) {
+    Door_Blank_Lines(session.door, 1);
+    Gold_Theft(session);
+  }
+  if (session.lord.Gems() > 0) {
+    Door_Blank_Lines(session.door, 1);
+    Gem_Theft(session);
+  }
+}
+
 }  // namespace murk

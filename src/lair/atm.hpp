@@ -12,5 +12,8 @@ void Atm_Service(Session& session);
 // Take half of the gold (gems); callers print one blank line before and store the LORD record.
 void Gold_Theft(Session& session);
 void Gem_Theft(Session& session);
+// What the Lair's guards take from a player they caught: half the gold, then half the gems, each
+// only when there is some (with its blank line before). The caller stores the records.
+void Guards_Take_Half(Session& session);
 
 }  // namespace murk

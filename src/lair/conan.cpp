@@ -5,6 +5,7 @@
 
 #include "core/lord_host.hpp"
 #include "core/player_database.hpp"
+#include "lair/lair_menu.hpp"
 #include "text/coded_text.hpp"
 #include "text/numbers.hpp"
 
@@ -177,9 +178,7 @@ void Conan_Office(Session& session) {
   Door_Print_Line(door, "    `$(`@R,Q`$) `0- `%Reject his generous offer. `!(Not a good idea!) ");
   Door_Blank_Lines(door, 1);
   Door_Print_Line(door, "  `0Large Man's Office:  `%(`![`0Options: `$HRQ`!]`%)");
-  Door_Print(door, "    `!What is your choice, `$" + session.lord.Name() + "?`!: `$");
-  const char choice = Door_Get_Choice(door, "HRQ");
-  Door_Echo_Choice(door, choice);
+  const char choice = Event_Choice(session, "HRQ");
   door.Door_Delay(1500);
   if (choice != 'H')
     Reject(session);

@@ -7,6 +7,7 @@
 #include "core/player_database.hpp"
 #include "core/rules.hpp"
 #include "lair/lair_menu.hpp"
+#include "lair/vault.hpp"
 #include "platform/files.hpp"
 #include "platform/io_error.hpp"
 #include "text/coded_text.hpp"
@@ -14,14 +15,6 @@
 
 namespace murk {
 namespace {
-
-char Ask_Choice(Session& session, const char* allowed) {
-  Terminal& door = session.door;
-  Door_Print(door, "    `!What is your choice, `$" + session.lord.Name() + "?`!: `$");
-  const char choice = Door_Get_Choice(door, allowed);
-  Door_Echo_Choice(door, choice);
-  return choice;
-}
 
 void Claim_Invitation(Session& session) {
   Terminal& door = session.door;
@@ -130,8 +123,7 @@ void Ask_The_Prisoner(Session& session) {
                   "  `0rack.  `%\"Thank you, friend!  I have no gold to repay you, but I can");
   Door_Print_Line(door, "  `%give you the `$Vault `%combination,\" `0he whispers:");
   Door_Blank_Lines(door, 1);
-  Door_Print_Line(door, std::string(33, ' ') + session.Vault_Codes[0] + " " +
-                            session.Vault_Codes[1] + " " + session.Vault_Codes[2]);
+  Door_Print_Line(door, std::string(33, ' ') + Vault_Codes_Text(session.Vault_Codes));
   Door_Blank_Lines(door, 1);
   Door_Print_Line(door, "  `0When the guard opens the door, the man throws a handful of dirt into");
   Door_Print_Line(door, "  `0his eyes.  While the guard stumbles around blinded, the two of you");
@@ -207,7 +199,7 @@ void Detaining_Room(Session& session) {
   Door_Print_Line(door, "    `$(`@L`$)`%eave the poor bastard to die");
   Door_Blank_Lines(door, 1);
   Door_Print_Line(door, "  `0The Detaining Room:  `%(`![`0Options: `$AFL`!]`%)");
-  const char choice = Ask_Choice(session, "AFL");
+  const char choice = Event_Choice(session, "AFL");
   door.Door_Delay(1500);
   switch (choice) {
     case 'A':
@@ -248,7 +240,7 @@ void Corridor_Of_Destiny(Session& session) {
   Door_Print_Line(door, "  `$(`@B`$)`%ye! My mother's calling!");
   Door_Blank_Lines(door, 1);
   Door_Print_Line(door, "  `0Corridor of Destiny:  `%(`![`0Options: `$ANWB`!]`%)");
-  const char choice = Ask_Choice(session, "ANWB");
+  const char choice = Event_Choice(session, "ANWB");
   door.Door_Delay(1500);
   switch (choice) {
     case 'A':

@@ -11,7 +11,10 @@
 #include "lair/corridor.hpp"
 #include "lair/gardens.hpp"
 #include "lair/gossip.hpp"
+#include "lair/hall_of_illusions.hpp"
 #include "lair/inn.hpp"
+#include "lair/kids_sale.hpp"
+#include "lair/notices.hpp"
 #include "lair/rescue.hpp"
 #include "lair/shops.hpp"
 #include "lair/stats.hpp"
@@ -168,8 +171,7 @@ void Vault_Codes_Option(Session& session) {
     Door_Blank_Lines(door, 1);
     Door_Print_Line(door, "  `!Personal usage code. For use ONLY by IGM author.");
     Door_Blank_Lines(door, 1);
-    Door_Print_Line(door, "  `%V`%ault `%c`%odes`3: `$" + session.Vault_Codes[0] + " " +
-                              session.Vault_Codes[1] + " " + session.Vault_Codes[2]);
+    Door_Print_Line(door, "  `%V`%ault `%c`%odes`3: `$" + Vault_Codes_Text(session.Vault_Codes));
   }
   Save_Player_Record(session);
   Door_Blank_Lines(door, 1);
@@ -305,6 +307,14 @@ bool Ask(Session& session, const char* question) {
 }
 
 }  // namespace
+
+char Event_Choice(Session& session, const char* allowed) {
+  Terminal& door = session.door;
+  Door_Print(door, "    `!What is your choice, `$" + session.lord.Name() + "?`!: `$");
+  const char choice = Door_Get_Choice(door, allowed);
+  Door_Echo_Choice(door, choice);
+  return choice;
+}
 
 void Lair_Menu(Session& session) {
   for (;;) {

@@ -13,6 +13,9 @@ enum class Leaving {
 };
 
 [[noreturn]] void Lair_Menu(Session& session);
+// The choice prompt of the Lair's event screens: "What is your choice, <name>?: ", then a key of
+// `allowed` (upper case), echoed.
+char Event_Choice(Session& session, const char* allowed);
 [[noreturn]] void Leave_Lair(Session& session, Leaving kind);
 [[noreturn]] void Full_Exit(Session& session);
 [[noreturn]] void Short_Exit(Session& session);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
 
 #include "core/session.hpp"
 
@@ -12,9 +14,7 @@ namespace murk {
 // earlier today and a third visit.
 void The_Vault(Session& session);
 
-// Key H: the door at the end of the hidden hallway, where the vault codes are to be had for a
-// night with Leland's wife (Leland, for a female player), and the execution that follows unless
-// Conan steps in. The menu has already turned away a player who paid the price earlier today.
-void Hall_Of_Illusions(Session& session);
+// The three codes as the lock and the screens show them: "07 42 00".
+std::string Vault_Codes_Text(const std::array<std::string, 3>& codes);
 
 }  // namespace murk

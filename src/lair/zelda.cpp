@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/lord_host.hpp"
+#include "lair/lair_menu.hpp"
 #include "text/coded_text.hpp"
 #include "text/numbers.hpp"
 
@@ -106,9 +107,7 @@ void Lady_Zelda(Session& session) {
   Door_Print_Line(door, "    `$(`@L,Q`$) `0- `%Leave her alone, and go somewhere else.");
   Door_Blank_Lines(door, 1);
   Door_Print_Line(door, "  `0Lady Zelda the Wise!:  `%(`![`0Options: `$BLQ`!]`%)");
-  Door_Print(door, "    `!What is your choice, `$" + session.lord.Name() + "?`!: `$");
-  const char choice = Door_Get_Choice(door, "BLQ");
-  Door_Echo_Choice(door, choice);
+  const char choice = Event_Choice(session, "BLQ");
   door.Door_Delay(1500);
   if (choice != 'B') {
     Door_Blank_Lines(door, 1);

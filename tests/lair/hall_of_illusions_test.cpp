@@ -1,0 +1,129 @@
+#include "lair/hall_of_illusions.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/visit_fixture.hpp"
+#include "text/numbers.hpp"
+
+namespace murk {
+namespace {
+
+using test::Lair_Visit;
+
+TEST(Hall_Of_Illusions, The_Price_Is_Paid_And_The_Player_Caught_With_Words_For_Each_Sex) {
+  const struct {
+    bool female, is_protected;
+    std::int16_t level;
+    std::int16_t charm_bonus;
+    const char *title, *noun, *partner, *walker, *spouse, *walker_pronoun, *warning;
+  } cases[] = {
+      {false, false, 1, 10, "Lady", "woman", "Leland's wife", "Leland", "wife", "he", "his wife"},
+      {false, true, 12, 60, "Lady", "woman", "Leland's wife", "Leland", "wife", "he", "his wife"},
+      {true, false, 12, 60, "Warrior", "man", "Leland", "Leland's wife", "husband", "she",
+       "her husband"},
+      {true, true, 2, 10, "Warrior", "man", "Leland", "Leland's wife", "husband", "she",
+       "her husband"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.female ? "female" : "male") + (c.is_protected ? " protected" : "") +
+                 " level " + std::to_string(c.level));
+    Lair_Visit v({.keys = "KVY"});
+    Lord_Player& lord = v.session.lord;
+    v.session.Is_Female = c.female;
+    v.session.Conan_Paid_Earlier = c.is_protected;
+    lord.Level() = c.level;
+    lord.Charm() = 100;
+    lord.Lays() = 3;
+    lord.Hit_Points() = 95;
+    lord.Hit_Max() = 100;
+    lord.Gold() = 101;
+    lord.Gems() = 11;
+    lord.Experience() = 1015;
+    EXPECT_EQ(v.Run(Hall_Of_Illusions), !c.is_protected);
+
+    EXPECT_TRUE(v.Shows(std::string("Talking to the ") + c.title + ":  ([Options: KRQ])"));
+    EXPECT_TRUE(
+        v.Shows(std::string("The door is answered by a ") + c.noun + " dressed in silk lingerie."));
+    EXPECT_TRUE(v.Shows(std::string("Sleeping with ") + c.partner + " ..."));
+    EXPECT_TRUE(v.Shows("\n          07 42 00\n"));
+    EXPECT_TRUE(v.Shows("You GAIN " + std::to_string(c.charm_bonus) + " Charm Points!!"));
+    EXPECT_TRUE(v.Shows(std::string("Just then, ") + c.walker + " walks in"));
+    EXPECT_TRUE(v.Shows(std::string("\"How dare you sleep with my ") + c.spouse + "!\", " +
+                        c.walker_pronoun + " screams."));
+
+    const Lord_Player after = v.Lord_Record(0);
+    const Player_Record record = v.Module_Record(0);
+    EXPECT_TRUE(record.Hall_Used());
+    EXPECT_EQ(after.Lays(), 4);
+    EXPECT_EQ(record.Lays_Today(), 1);
+    EXPECT_EQ(after.Charm(), 100 + c.charm_bonus);
+    EXPECT_EQ(record.Charm_Today(), c.charm_bonus);
+    if (c.is_protected) {
+      EXPECT_TRUE(v.Shows("YOUR HIT-POINTS GO DOWN 36 POINTS!!"));  // (95 div 10) x 4
+      EXPECT_TRUE(v.Shows("You only have 59 Hit-points now."));
+      EXPECT_TRUE(v.Shows(std::string("And stay away from ") + c.warning + "!\""));
+      EXPECT_EQ(after.Hit_Points(), 100);  // Conan heals what the guards did
+      EXPECT_TRUE(record.Conan_Healed());
+      EXPECT_EQ(after.Dead(), 0);
+      EXPECT_EQ(after.Gold(), 101);
+      EXPECT_EQ(v.Shows("You throw your arms around Conan's neck"), c.female);
+      EXPECT_TRUE(v.News_Has("`%got caught in `!Adultery `%over at `#Murkhollow`%!\r\n"));
+    } else {
+      EXPECT_EQ(after.Hit_Points(), 0);
+      EXPECT_EQ(after.Dead(), Lord_Yes);
+      EXPECT_TRUE(v.session.Killed_In_Lair);
+      EXPECT_EQ(after.Experience(), 1015 - 102);  // 10%, rounded half to even
+      EXPECT_EQ(after.Gold(), 51);
+      EXPECT_EQ(after.Gems(), 6);
+      EXPECT_TRUE(
+          v.News_Has("  `0The `%warrior `0was executed for `#Adultery `0at `%Leland's "
+                     "orders! \r\n"));
+    }
+  }
+}
+
+TEST(Hall_Of_Illusions, The_Night_And_The_Potion_Stop_At_The_Stats_Cap) {
+  Lair_Visit v({.keys = "KVY"});
+  Lord_Player& lord = v.session.lord;
+  v.session.Conan_Paid_Earlier = true;
+  lord.Level() = 12;
+  lord.Lays() = 32000;
+  lord.Charm() = 31990;
+  v.Run(Hall_Of_Illusions);
+  const Lord_Player after = v.Lord_Record(0);
+  const Player_Record record = v.Module_Record(0);
+  EXPECT_EQ(after.Lays(), 32000);
+  EXPECT_EQ(record.Lays_Today(), 0);
+  EXPECT_EQ(after.Charm(), 32000);
+  EXPECT_EQ(record.Charm_Today(), 10);
+  EXPECT_TRUE(v.Shows("You GAIN 10 Charm Points!!"));
+}
+
+TEST(Hall_Of_Illusions, Asking_Refusing_Or_Running_Leaves_The_Hall_Open_For_Today) {
+  const struct {
+    const char* keys;
+    bool used_before;
+    const char* seen;
+  } cases[] = {
+      {"KVN", false, "Have it your way!  Try and get the codes without my"},
+      {"KI", false, "I'm just visiting for the day."},
+      {"R", false, "You always have been a chicken, haven't you?"},
+      {"K", true, "You have already visited the Hallway earlier today."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Lair_Visit v({.keys = c.keys});
+    v.session.player.set_Hall_Used(c.used_before);
+    EXPECT_FALSE(v.Run(Hall_Of_Illusions));
+    EXPECT_TRUE(v.Shows(c.seen));
+    EXPECT_EQ(v.session.player.Hall_Used(), c.used_before);
+    EXPECT_FALSE(v.Shows("Sleeping with"));
+    EXPECT_EQ(v.Lord_Record(0).Lays(), 0);
+    EXPECT_EQ(v.Script().Keys_Left(), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace murk

@@ -1,0 +1,31 @@
+#include "lair/notices.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/golden_screen.hpp"
+#include "support/visit_fixture.hpp"
+
+namespace murk {
+namespace {
+
+using test::Lair_Visit;
+using test::Tess;
+
+TEST(Show_Notices, Room_Rent_Info_On_Request) {
+  for (const bool yes : {true, false}) {
+    Lair_Visit v({.players = Tess("Level = 12\n"), .keys = yes ? "Y" : "N"});
+    Show_Notices(v.session);
+    EXPECT_EQ(v.Shows("Zelda's room key price for you today is \n  6,000 Gold."), yes);
+    EXPECT_EQ(v.Shows("Skipped display of the Room Rent Fee Info."), !yes);
+    EXPECT_TRUE(v.Shows("You may visit this IGM 3 visits per day."));
+    if (yes) {
+      v.door.Flush();
+      test::Expect_Screen_Matches_Golden(*v.Caller_Screen(), "notices_rent_info");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace murk
