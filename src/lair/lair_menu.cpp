@@ -103,7 +103,7 @@ void Vault_Entry(Session& session) {
 void Well_Entry(Session& session) {
   Terminal& door = session.door;
   Save_Player_Record(session);
-  if (session.player.Wishes_Today() < session.config.Wishes_Per_Day) {
+  if (Well_Open(session.player.Wishes_Today(), session.config.Wishes_Per_Day)) {
     Wishing_Well(session);
     Door_More(door);
     return;

@@ -67,12 +67,8 @@ constexpr std::array<Amount_Words, 11> Amount_Wishes = {{
     {"Skill Use Points", nullptr, " `%Skill Use Points.", false, false},
 }};
 
-// Gold and experience by level; level 13 and above take the last row.
-struct Fortune {
-  std::int32_t gold;
-  std::int32_t experience;
-};
-constexpr std::array<Fortune, 13> Fortunes = {{
+// Gold and experience by level, levels 1 to 13.
+constexpr std::array<Well_Fortune, 13> Fortunes = {{
     {200, 50},
     {600, 200},
     {1500, 500},
@@ -112,15 +108,10 @@ void Add_To_Counter(Field_Ref<T> counter, std::int32_t grant) {
 struct No_Counter {};
 void Add_To_Counter(No_Counter, std::int32_t) {}
 
-// The add-with-cap grant on the stat, cut to the wish's own maximum (0: none), applied to the
-// stat and its daily counter.
+// The wish's grant, applied to the stat and its daily counter.
 template <typename Stat, typename Counter>
-std::int32_t Raise(Stat stat, Counter counter, std::int64_t base, std::int32_t cap,
-                   std::int32_t most = 0) {
-  // The level tables never go below nothing; a negative base would make the wish take away.
-  const auto amount = static_cast<std::int32_t>(std::clamp<std::int64_t>(base, 0, Max_Gold));
-  std::int32_t grant = Bounded_Change(stat, amount, cap, 0, Add_Capped);
-  if (most > 0 && grant > most) grant = most;
+std::int32_t Raise(Stat stat, Counter counter, const Wish_Amount& amount) {
+  const std::int32_t grant = Wish_Grant(stat, amount);
   stat += grant;
   Add_To_Counter(counter, grant);
   return grant;
@@ -130,61 +121,57 @@ std::string Number_Text(std::int32_t value, bool commas) {
   return commas ? Format_Commas(value) : std::to_string(value);
 }
 
-// Gold and experience: a level below 1 becomes 1, a negative amount on hand becomes 1.
+// Before a gold or experience wish, a level below 1 becomes 1 and a negative amount on hand 1.
 template <typename Stat>
-std::int32_t Fortune_Base(Lord_Player& lord, Stat stat, std::int32_t Fortune::*which) {
+void Mend_Before_Fortune(Lord_Player& lord, Stat stat) {
   if (lord.Level() < 1) lord.Level() = 1;
   if (stat < 0) stat = 1;
-  const std::int16_t level = lord.Level();
-  return Fortunes[std::min<std::size_t>(static_cast<std::size_t>(level), Fortunes.size()) - 1].*
-         which;
 }
 
 void Amount_Wish(Session& session, Wish_Visit& visit, char key) {
   Lord_Player& lord = session.lord;
   Player_Record& player = session.player;
   const Amount_Words& words = Amount_Wishes[static_cast<std::size_t>(key - 'A')];
-  const std::int32_t level = lord.Level();
   visit.wish_name = words.name;
+  if (key == 'G') Mend_Before_Fortune(lord, lord.Gold());
+  if (key == 'H') Mend_Before_Fortune(lord, lord.Experience());
+  const Wish_Amount amount = Amount_Of_Wish(key, lord.Level());
   std::int32_t& grant = visit.grant;
   std::string granted = words.granted ? words.granted : "";
   switch (key) {
     case 'A':
-      grant =
-          Raise(lord.Hit_Max(), player.Max_Hp_Today(), Cut_Fraction(level, 15, 2), Stat_Cap, 30);
+      grant = Raise(lord.Hit_Max(), player.Max_Hp_Today(), amount);
       break;
     case 'B':
-      grant = Raise(lord.Strength(), player.Strength_Today(), level * 6, Stat_Cap, 35);
+      grant = Raise(lord.Strength(), player.Strength_Today(), amount);
       break;
     case 'C':
-      grant = Raise(lord.Defense(), player.Defense_Today(), level * 15, Stat_Cap, 60);
+      grant = Raise(lord.Defense(), player.Defense_Today(), amount);
       break;
     case 'D':
-      grant = Raise(lord.Charm(), player.Charm_Today(), level * 12, Stat_Cap, 36);
+      grant = Raise(lord.Charm(), player.Charm_Today(), amount);
       break;
     case 'E':
-      grant = Raise(lord.Hit_Points(), No_Counter{}, level * 8, Stat_Cap, 40);
+      grant = Raise(lord.Hit_Points(), No_Counter{}, amount);
       if (lord.Hit_Points() < lord.Hit_Max()) {
         lord.Hit_Points() = lord.Hit_Max();
         visit.free_healing = true;
       }
       break;
     case 'F':
-      grant = Raise(lord.Gems(), player.Gems_Today(), level * 10, Stat_Cap, 60);
+      grant = Raise(lord.Gems(), player.Gems_Today(), amount);
       break;
     case 'G':
-      grant = Raise(lord.Gold(), player.Gold_Today(),
-                    Fortune_Base(lord, lord.Gold(), &Fortune::gold), Max_Gold);
+      grant = Raise(lord.Gold(), player.Gold_Today(), amount);
       break;
     case 'H':
-      grant = Raise(lord.Experience(), player.Exp_Today(),
-                    Fortune_Base(lord, lord.Experience(), &Fortune::experience), Max_Gold);
+      grant = Raise(lord.Experience(), player.Exp_Today(), amount);
       break;
     case 'I':
-      grant = Raise(lord.Forest_Fights(), player.Forest_Fights_Today(), level * 5, Stat_Cap, 25);
+      grant = Raise(lord.Forest_Fights(), player.Forest_Fights_Today(), amount);
       break;
     case 'J':
-      grant = Raise(lord.Player_Fights(), player.Player_Fights_Today(), 2, Stat_Cap);
+      grant = Raise(lord.Player_Fights(), player.Player_Fights_Today(), amount);
       // Fights taken down to the cap are still taken; the player is told of none.
       grant = std::max(grant, 0);
       granted = grant == 1   ? "`$One `0Player Fight"
@@ -197,7 +184,8 @@ void Amount_Wish(Session& session, Wish_Visit& visit, char key) {
         Field_Ref<std::int8_t> uses = skill == 0   ? lord.Uses_Death_Knight()
                                       : skill == 1 ? lord.Uses_Mystical()
                                                    : lord.Uses_Thieving();
-        grant = std::max(Bounded_Change(uses, 2, Skill_Use_Cap, 0, Add_Capped), 0);
+        // Uses above the cap are left as they are: the wish takes nothing away.
+        grant = std::max(Wish_Grant(uses, amount), 0);
         uses += grant;
         visit.skill_granted = grant > 0;
         granted = Skill_Granted[static_cast<std::size_t>(skill)];
@@ -254,15 +242,11 @@ void Children_Wish(Session& session, Wish_Visit& visit) {
   Grant(visit, Status_Kind::Children);
 }
 
-// A horse makes the forest quicker to cross: a quarter more forest fights.
 void Horse_Bonus(Session& session) {
   Lord_Player& lord = session.lord;
-  const std::int16_t fights = lord.Forest_Fights();
-  if (fights <= 3 || fights >= Stat_Cap) return;
-  Door_Blank_Lines(session.door, 1);
-  const std::int32_t bonus = Bounded_Change(
-      fights, static_cast<std::int32_t>(Round_Half_Even(fights, 1, 4)), Stat_Cap, 0, Add_Capped);
+  const std::int32_t bonus = Horse_Bonus_Fights(lord.Forest_Fights());
   if (bonus <= 0) return;
+  Door_Blank_Lines(session.door, 1);
   lord.Forest_Fights() += bonus;
   Count_Up(session.player.Forest_Fights_Today(), bonus);
   Door_Print_Line(session.door, "`!    You `$GAIN `@" + Format_Commas(bonus) + " `0Forest Fights.");
@@ -599,6 +583,8 @@ void Wish_Status_Text(Session& session, const Wish_Visit& visit) {
 void Wishing_Well(Session& session) {
   Terminal& door = session.door;
   Show_Well(session);
+  // The keys are the prompt's option text as it stands, closing codes and all, so "`", "!" and
+  // "]" are taken too: they waste the wish.
   const char key = Door_Get_Choice(door, "ABCDEFGHIJKLMNOPQRS0`!]");
   Door_Echo_Choice(door, key);
   if (key == '0') return Abort_Wish(session);
@@ -606,8 +592,7 @@ void Wishing_Well(Session& session) {
 
   Wish_Visit visit;
   if (key == 'L') {
-    const int r = session.random.Draw(20) + 1;
-    visit.kids_kind = (r - 1) / 5 + 1;
+    visit.kids_kind = Children_Of_Draw(session.random.Draw(20) + 1);
     Children_Hope(door);
   }
   session.door.Door_Delay(1500);
@@ -624,6 +609,64 @@ void Wishing_Well(Session& session) {
   Door_Blank_Lines(door, 1);
   Save_Player_Record(session);
   Door_More(door);
+}
+
+bool Well_Open(int wishes_today, int wishes_per_day) {
+  return wishes_today < wishes_per_day;
+}
+
+Well_Fortune Fortune_At_Level(int level) {
+  return Fortunes[static_cast<std::size_t>(std::clamp<int>(level, 1, Fortunes.size()) - 1)];
+}
+
+Wish_Amount Amount_Of_Wish(char key, int level) {
+  const std::int64_t at_level = level;
+  // A level below nothing brings nothing: no wish takes away.
+  auto amount = [](std::int64_t base, std::int32_t most, std::int32_t cap) {
+    return Wish_Amount{static_cast<std::int32_t>(std::clamp<std::int64_t>(base, 0, Max_Gold)), most,
+                       cap};
+  };
+  switch (key) {
+    case 'A':
+      return amount(Cut_Fraction(at_level, 15, 2), 30, Stat_Cap);
+    case 'B':
+      return amount(at_level * 6, 35, Stat_Cap);
+    case 'C':
+      return amount(at_level * 15, 60, Stat_Cap);
+    case 'D':
+      return amount(at_level * 12, 36, Stat_Cap);
+    case 'E':
+      return amount(at_level * 8, 40, Stat_Cap);
+    case 'F':
+      return amount(at_level * 10, 60, Stat_Cap);
+    case 'G':
+      return amount(Fortune_At_Level(level).gold, 0, Max_Gold);
+    case 'H':
+      return amount(Fortune_At_Level(level).experience, 0, Max_Gold);
+    case 'I':
+      return amount(at_level * 5, 25, Stat_Cap);
+    case 'J':
+      return amount(2, 0, Stat_Cap);
+    case 'K':
+      return amount(2, 0, Skill_Use_Cap);
+    default:
+      return amount(0, 0, 0);
+  }
+}
+
+std::int32_t Wish_Grant(std::int32_t stat, const Wish_Amount& amount) {
+  const std::int32_t grant = Bounded_Change(stat, amount.base, amount.cap, 0, Add_Capped);
+  return amount.most > 0 && grant > amount.most ? amount.most : grant;
+}
+
+int Children_Of_Draw(int draw) {
+  return (draw - 1) / 5 + 1;
+}
+
+std::int32_t Horse_Bonus_Fights(std::int32_t fights) {
+  if (fights <= 3 || fights >= Stat_Cap) return 0;
+  return Bounded_Change(fights, static_cast<std::int32_t>(Round_Half_Even(fights, 1, 4)), Stat_Cap,
+                        0, Add_Capped);
 }
 
 }  // namespace murk

@@ -32,6 +32,85 @@ std::string Granted_News(const std::string& what) {
          what + "\r\n";
 }
 
+TEST(Well_Rules, The_Fortune_Of_Every_Level) {
+  const struct {
+    int level;
+    Well_Fortune fortune;
+  } rows[] = {
+      {1, {200, 50}},           {2, {600, 200}},          {3, {1500, 500}},
+      {4, {10000, 4000}},       {5, {40000, 10000}},      {6, {80000, 40000}},
+      {7, {120000, 60000}},     {8, {300000, 150000}},    {9, {525000, 375000}},
+      {10, {1000000, 1000000}}, {11, {2000000, 2000000}}, {12, {4000000, 4000000}},
+      {13, {2000000, 5000000}},  // less gold than at level 12
+      {15, {2000000, 5000000}}, {0, {200, 50}},           {-4, {200, 50}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE("level " + std::to_string(row.level));
+    EXPECT_EQ(Fortune_At_Level(row.level), row.fortune);
+  }
+}
+
+TEST(Well_Rules, Every_Amount_Wish_By_Level) {
+  const struct {
+    char key;
+    int level;
+    Wish_Amount amount;  // base, most, cap
+  } rows[] = {
+      {'A', 1, {7, 30, 32000}},  // 7.5 cut down
+      {'A', 3, {22, 30, 32000}},
+      {'B', 3, {18, 35, 32000}},
+      {'C', 5, {75, 60, 32000}},
+      {'D', 3, {36, 36, 32000}},
+      {'E', 2, {16, 40, 32000}},
+      {'F', 4, {40, 60, 32000}},
+      {'G', 9, {525000, 0, 2000000000}},
+      {'H', 13, {5000000, 0, 2000000000}},
+      {'I', 12, {60, 25, 32000}},
+      {'J', 7, {2, 0, 32000}},
+      {'K', 7, {2, 0, 100}},
+      {'B', -3, {0, 35, 32000}},  // a level below nothing brings nothing
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(1, row.key) + " at level " + std::to_string(row.level));
+    EXPECT_EQ(Amount_Of_Wish(row.key, row.level), row.amount);
+  }
+}
+
+TEST(Well_Rules, A_Grant_Fits_Under_The_Cap_And_The_Wishs_Most) {
+  const struct {
+    std::int32_t stat;
+    Wish_Amount amount;
+    std::int32_t grant;
+  } rows[] = {
+      {100, {36, 36, 32000}, 36},
+      {100, {75, 60, 32000}, 60},  // the wish's most
+      {31990, {36, 36, 32000}, 10},
+      {32000, {36, 36, 32000}, 0},
+      {32500, {36, 36, 32000}, -500},  // brought back down to the cap
+      {1999999900, {4000000, 0, 2000000000}, 100},
+      {99, {2, 0, 100}, 1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE("stat " + std::to_string(row.stat));
+    EXPECT_EQ(Wish_Grant(row.stat, row.amount), row.grant);
+  }
+}
+
+TEST(Well_Rules, Children_Horses_And_The_Daily_Allowance) {
+  for (int draw = 1; draw <= 20; ++draw) {
+    SCOPED_TRACE("draw " + std::to_string(draw));
+    EXPECT_EQ(Children_Of_Draw(draw), draw <= 5 ? 1 : draw <= 10 ? 2 : draw <= 15 ? 3 : 4);
+  }
+  const struct {
+    std::int32_t fights, bonus;
+  } horses[] = {{3, 0}, {4, 1}, {10, 2}, {14, 4}, {100, 25}, {31990, 10}, {31999, 1}, {32000, 0}};
+  for (const auto& horse : horses)
+    EXPECT_EQ(Horse_Bonus_Fights(horse.fights), horse.bonus) << horse.fights << " fights";
+  EXPECT_TRUE(Well_Open(2, 3));
+  EXPECT_FALSE(Well_Open(3, 3));
+  EXPECT_FALSE(Well_Open(0, 0));
+}
+
 TEST(Wishing_Well, Amount_Wishes_Grow_With_Level_And_Stop_At_Their_Caps) {
   const struct {
     const char* before;  // LORD fields
