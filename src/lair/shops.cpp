@@ -14,32 +14,30 @@
 namespace murk {
 namespace {
 
-constexpr int Items = 15;
+constexpr std::array<Shop_Item, Shop_Items + 1> Items_For_Sale = {{
+    {0, "Skin", 0, "Fists", 0},
+    {200, "Bracer", 1, "Club", 6},
+    {1000, "Heavy Bracer", 3, "Dirk", 11},
+    {3000, "Chain Shirt", 11, "Stilletto", 22},
+    {10000, "Scale Mail", 17, "Katana", 33},
+    {30000, "Banded Mail", 28, "Morning Star", 44},
+    {100000, "Steel Mail", 39, "NightBlade", 66},
+    {150000, "Tower Plate", 55, "Bardiche", 87},
+    {200000, "Armour of Life", 83, "Hell's Fury", 132},
+    {400000, "Silver Plate", 110, "Violet's Kiss", 198},
+    {1000000, "Diamond Plate", 165, "DragonsBane", 275},
+    {4000000, "Ichor Armour", 248, "Silver Scimitar", 385},
+    {10000000, "Kevlar Armour", 330, "TitanSlayer", 550},
+    {40000000, "Dinner Plate", 440, "BlunderBuss", 880},
+    {100000000, "Dragon Scales", 660, "Avenger", 1320},
+    {400000000, "Adamantium Plate", 1100, "Seven Sword", 1980},
+}};
 
-// Shared by both shops; item 0 is the bare state and is never sold.
-constexpr std::array<std::int32_t, Items + 1> Prices = {
-    0,      200,    1000,    3000,    10000,    30000,    100000,    150000,
-    200000, 400000, 1000000, 4000000, 10000000, 40000000, 100000000, 400000000};
-
-constexpr std::array<const char*, Items + 1> Armour_Names = {
-    "Skin",           "Bracer",       "Heavy Bracer",  "Chain Shirt",
-    "Scale Mail",     "Banded Mail",  "Steel Mail",    "Tower Plate",
-    "Armour of Life", "Silver Plate", "Diamond Plate", "Ichor Armour",
-    "Kevlar Armour",  "Dinner Plate", "Dragon Scales", "Adamantium Plate"};
-constexpr std::array<std::int32_t, Items + 1> Armour_Values = {
-    0, 1, 3, 11, 17, 28, 39, 55, 83, 110, 165, 248, 330, 440, 660, 1100};
-
-constexpr std::array<const char*, Items + 1> Weapon_Names = {
-    "Fists",       "Club",        "Dirk",        "Stilletto",     "Katana",      "Morning Star",
-    "NightBlade",  "Bardiche",    "Hell's Fury", "Violet's Kiss", "DragonsBane", "Silver Scimitar",
-    "TitanSlayer", "BlunderBuss", "Avenger",     "Seven Sword"};
 // The weapon price list has its own spelling of three names.
-constexpr std::array<const char*, Items + 1> Weapon_List_Names = {
+constexpr std::array<const char*, Shop_Items + 1> Weapon_List_Names = {
     "Fists",       "Club",        "Dirk",        "Stilleto",      "Katana",      "Morning Star",
     "Nightblade",  "Bardiche",    "Hell's Fury", "Violet's Kiss", "DragonsBane", "Silver Scimitar",
     "TitanSlayer", "Blunderbuss", "Avenger",     "Seven Sword"};
-constexpr std::array<std::int32_t, Items + 1> Weapon_Values = {
-    0, 6, 11, 22, 33, 44, 66, 87, 132, 198, 275, 385, 550, 880, 1320, 1980};
 
 std::string Lines_196(int count) {
   return std::string(static_cast<std::size_t>(count), '\xC4');
@@ -55,16 +53,16 @@ std::string Price_Line(const std::string& front, std::int32_t price, std::size_t
 std::string Armour_List_Line(int item) {
   const std::string number = std::to_string(item);
   return Price_Line("  `@[`%" + number + (item < 10 ? "`@] `%   `!" : "`@]`%   `!") +
-                        Armour_Names[static_cast<std::size_t>(item)] + " `%",
-                    Prices[static_cast<std::size_t>(item)], 74);
+                        Shop_Item_Number(item).armour + " `%",
+                    Shop_Item_Number(item).price, 74);
 }
 
 std::string Weapon_List_Line(int item) {
   const std::string name = Weapon_List_Names[static_cast<std::size_t>(item)];
-  const bool short_gap = item == 1 || item == Items;  // "Club" and "Seven Sword"
+  const bool short_gap = item == 1 || item == Shop_Items;  // "Club" and "Seven Sword"
   return Price_Line("  `@[`$" + std::to_string(item) + (item < 10 ? "`@]`%   `!" : "`@]`%  `!") +
                         name + (short_gap ? " " : "  ") + "`%",
-                    Prices[static_cast<std::size_t>(item)], 68);
+                    Shop_Item_Number(item).price, 68);
 }
 
 // Where a shop's stat, item and counter live in the records.
@@ -74,8 +72,8 @@ using Counter_Field = Field_Ref<std::int16_t> (*)(Player_Record&);
 // Everything the armour and the weapon shop do differently: their words, tables and the few
 // steps one of them takes and the other does not.
 struct Shop {
-  const std::array<const char*, Items + 1>& names;
-  const std::array<std::int32_t, Items + 1>& values;
+  const char* Shop_Item::*name;
+  std::int32_t Shop_Item::*value;
   std::string (*list_line)(int item);
   Stat_Field stat;
   Counter_Field counter;
@@ -127,8 +125,8 @@ struct Shop {
 };
 
 const Shop Armoury = {
-    .names = Armour_Names,
-    .values = Armour_Values,
+    .name = &Shop_Item::armour,
+    .value = &Shop_Item::defense,
     .list_line = &Armour_List_Line,
     .stat = [](Lord_Player& lord) { return lord.Defense(); },
     .counter = [](Player_Record& player) { return player.Defense_Today(); },
@@ -176,8 +174,8 @@ const Shop Armoury = {
 };
 
 const Shop Weapon_Shoppe = {
-    .names = Weapon_Names,
-    .values = Weapon_Values,
+    .name = &Shop_Item::weapon,
+    .value = &Shop_Item::strength,
     .list_line = &Weapon_List_Line,
     .stat = [](Lord_Player& lord) { return lord.Strength(); },
     .counter = [](Player_Record& player) { return player.Strength_Today(); },
@@ -253,7 +251,7 @@ void Shop_Screen(Session& session, const Shop& shop) {
 void Price_List(Terminal& door, const Shop& shop) {
   Door_Print_Line(door, "  `%" + Lines_196(shop.header_lines) + '\xB4' + shop.header_words +
                             '\xC3' + Lines_196(20));
-  for (int item = 1; item <= Items; ++item)
+  for (int item = 1; item <= Shop_Items; ++item)
     Door_Print_Line(door, shop.list_line(item));
   Door_Print_Line(door, "  `%" + Lines_196(shop.closing_lines));
 }
@@ -272,8 +270,7 @@ Next Buy(Session& session, const Shop& shop) {
   Door_Print_Line(door, shop.your_number + std::to_string(worn) + ".  `!(Type `#0 `!to Abort.) ");
   Door_Blank_Lines(door, 1);
   Door_Print(door, shop.number_prompt);
-  // Only the low 8 bits of the typed number choose, so 257 is item 1 and -1 is item 255.
-  const int item = static_cast<std::uint8_t>(Text_To_Int(session.door.Read_Line(255)));
+  const int item = Chosen_Item(Text_To_Int(session.door.Read_Line(255)));
 
   if (worn > 0) {
     Door_Blank_Lines(door, 1);
@@ -282,11 +279,11 @@ Next Buy(Session& session, const Shop& shop) {
     Door_Blank_Lines(door, 1);
     return Next::Leave;
   }
-  if (item == 0 || item > Items) return Next::Leave;
+  if (item == 0 || item > Shop_Items) return Next::Leave;
 
-  const auto index = static_cast<std::size_t>(item);
-  const std::int32_t price = Prices[index];
-  const std::string name = shop.names[index];
+  const Shop_Item& wanted = Shop_Item_Number(item);
+  const std::int32_t price = wanted.price;
+  const std::string name = wanted.*shop.name;
   Door_Blank_Lines(door, 1);
   Door_Print_Line(door,
                   shop.offer_name + name + shop.offer_for + Format_Commas(price) + " `%Gold`0!");
@@ -314,7 +311,7 @@ Next Buy(Session& session, const Shop& shop) {
 
   lord.Gold() -= price;
   const std::int32_t gain =
-      Bounded_Change(shop.stat(lord), shop.values[index], Stat_Cap, 0, Add_Capped);
+      Bounded_Change(shop.stat(lord), wanted.*shop.value, Stat_Cap, 0, Add_Capped);
   shop.stat(lord) += gain;
   shop.counter(session.player) += gain;
   (lord.*shop.set_item_name)(name);
@@ -336,14 +333,13 @@ Next Sell(Session& session, const Shop& shop) {
   Lord_Player& lord = session.lord;
   const std::int16_t worn = shop.item_number(lord);
   // Only items the shop sells can be valued; item numbers outside its list count as nothing.
-  if (worn <= 0 || worn > Items) {
+  if (worn <= 0 || worn > Shop_Items) {
     Door_Blank_Lines(door, 1);
     Door_Print_Line(door, shop.dumb);
     Door_Blank_Lines(door, 1);
     return Next::Leave;
   }
-  const auto index = static_cast<std::size_t>(worn);
-  const auto value = static_cast<std::int32_t>(Round_Half_Even(Prices[index], 3, 4));
+  const std::int32_t value = Sale_Value(worn);
   Door_Blank_Lines(door, 1);
   Door_Print_Line(door, shop.buy_offer + Worn_Name(session, shop) + " `!for `$" +
                             Format_Commas(value) + shop.buy_offer_end);
@@ -366,10 +362,10 @@ Next Sell(Session& session, const Shop& shop) {
   lord.Gold() += proceeds;
   if (shop.sale_counts_gold) session.player.Gold_Today() += proceeds;
   const std::int32_t loss =
-      Bounded_Change(shop.stat(lord), shop.values[index], Stat_Cap, 0, Take_Away);
+      Bounded_Change(shop.stat(lord), Shop_Item_Number(worn).*shop.value, Stat_Cap, 0, Take_Away);
   shop.stat(lord) -= loss;
   shop.counter(session.player) -= loss;
-  (lord.*shop.set_item_name)(shop.names[0]);
+  (lord.*shop.set_item_name)(Shop_Item_Number(0).*shop.name);
   shop.item_number(lord) = 0;
   Store_Lord_Player_On(session);
   Save_Player_Record(session);
@@ -431,6 +427,18 @@ void Armour_Shop(Session& session) {
 
 void Weapon_Shop(Session& session) {
   Run_Shop(session, Weapon_Shoppe);
+}
+
+const Shop_Item& Shop_Item_Number(int item) {
+  return Items_For_Sale[static_cast<std::size_t>(item)];
+}
+
+std::int32_t Sale_Value(int item) {
+  return static_cast<std::int32_t>(Round_Half_Even(Shop_Item_Number(item).price, 3, 4));
+}
+
+int Chosen_Item(std::int32_t typed) {
+  return static_cast<std::uint8_t>(typed);
 }
 
 }  // namespace murk

@@ -25,6 +25,54 @@ void Visit_Shop(Which which, Session& session) {
     Weapon_Shop(session);
 }
 
+TEST(Shop_Rules, Every_Item_Of_Both_Lists) {
+  const struct {
+    std::int32_t price, sale_value;
+    const char* armour;
+    std::int32_t defense;
+    const char* weapon;
+    std::int32_t strength;
+  } rows[] = {
+      {0, 0, "Skin", 0, "Fists", 0},
+      {200, 150, "Bracer", 1, "Club", 6},
+      {1000, 750, "Heavy Bracer", 3, "Dirk", 11},
+      {3000, 2250, "Chain Shirt", 11, "Stilletto", 22},
+      {10000, 7500, "Scale Mail", 17, "Katana", 33},
+      {30000, 22500, "Banded Mail", 28, "Morning Star", 44},
+      {100000, 75000, "Steel Mail", 39, "NightBlade", 66},
+      {150000, 112500, "Tower Plate", 55, "Bardiche", 87},
+      {200000, 150000, "Armour of Life", 83, "Hell's Fury", 132},
+      {400000, 300000, "Silver Plate", 110, "Violet's Kiss", 198},
+      {1000000, 750000, "Diamond Plate", 165, "DragonsBane", 275},
+      {4000000, 3000000, "Ichor Armour", 248, "Silver Scimitar", 385},
+      {10000000, 7500000, "Kevlar Armour", 330, "TitanSlayer", 550},
+      {40000000, 30000000, "Dinner Plate", 440, "BlunderBuss", 880},
+      {100000000, 75000000, "Dragon Scales", 660, "Avenger", 1320},
+      {400000000, 300000000, "Adamantium Plate", 1100, "Seven Sword", 1980},
+  };
+  ASSERT_EQ(std::size(rows), static_cast<std::size_t>(Shop_Items) + 1);
+  for (int item = 0; item <= Shop_Items; ++item) {
+    SCOPED_TRACE("item " + std::to_string(item));
+    const auto& row = rows[item];
+    const Shop_Item& sold = Shop_Item_Number(item);
+    EXPECT_EQ(sold.price, row.price);
+    EXPECT_STREQ(sold.armour, row.armour);
+    EXPECT_EQ(sold.defense, row.defense);
+    EXPECT_STREQ(sold.weapon, row.weapon);
+    EXPECT_EQ(sold.strength, row.strength);
+    EXPECT_EQ(Sale_Value(item), row.sale_value);
+  }
+}
+
+TEST(Shop_Rules, A_Typed_Number_Chooses_By_Its_Low_8_Bits) {
+  const struct {
+    std::int32_t typed;
+    int item;
+  } rows[] = {{1, 1}, {15, 15}, {257, 1}, {256, 0}, {-1, 255}, {16, 16}};
+  for (const auto& row : rows)
+    EXPECT_EQ(Chosen_Item(row.typed), row.item) << row.typed;
+}
+
 TEST(Shops, Buying_Takes_The_Price_And_Adds_The_Items_Value_Up_To_The_Cap) {
   const struct {
     Which shop;
