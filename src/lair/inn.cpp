@@ -15,9 +15,6 @@
 namespace murk {
 namespace {
 
-constexpr std::int32_t Room_Price_Per_Level = 1000;
-constexpr std::int32_t Max_Room_Price = 12000;
-constexpr std::int32_t Gold_Per_Extra_Hit_Point = 70;
 constexpr std::int16_t Lay_Hit_Max_Bonus = 25;
 
 // The words that differ between a female and a male guest.
@@ -76,8 +73,7 @@ void Stay_The_Night(Session& session) {
     session.Room_Price = session.Room_Key_Price;
     Go_To_Sleep(session, session.Room_Price);
   }
-  session.Room_Price =
-      std::min(std::int32_t{session.lord.Level()} * Room_Price_Per_Level, Max_Room_Price);
+  session.Room_Price = Room_Price_For(session.lord.Level());
   Door_Print_Line(door, "  `%Knowing how safe this hide-out is, you speak with `0Alec `%about ");
   Door_Print_Line(door, "  `%staying the night here.  He offers you a guarded room for ");
   Door_Print_Line(door, "  `$" + fmt(session.Room_Price) + "`% Gold Coins, in the `#Lair's `$Inn.");
@@ -215,7 +211,7 @@ void Wake_Up(Session& session) {
 
   if (lord.Hit_Points() > lord.Hit_Max()) {
     const std::int32_t extra = std::int32_t{lord.Hit_Points()} - std::int32_t{lord.Hit_Max()};
-    const std::int32_t pay = extra * Gold_Per_Extra_Hit_Point;
+    const std::int32_t pay = Pay_For_Extra_Hit_Points(extra);
     const std::int32_t change = Bounded_Change(lord.Gold(), pay, Max_Gold, 0, Add_Capped);
     lord.Gold() += change;
     if (change > 0) player.Gold_Today() += change;
@@ -256,15 +252,14 @@ void Wake_Up(Session& session) {
   Door_Print_Line(door, "  `!anything that the new day might bring you.");
   Door_Blank_Lines(door, 1);
 
-  const std::int32_t charm_needed =
-      std::int32_t{lord.Level()} * (session.Is_Female ? std::int32_t{125} : std::int32_t{100});
   if (session.Spouse_Asleep) {
     Door_Print_Line(
         door, "  `!You pause long enough to kiss your spouse, `$" + session.Spouse_Name + ", `!on");
     Door_Print_Line(door, std::string("  `!the cheek, being careful not to disturb your `%") +
                               words.spouse_possessive + " `!sleep.");
     Door_Blank_Lines(door, 1);
-  } else if (std::int32_t{lord.Charm()} >= charm_needed && player.Visits_Today() == 1) {
+  } else if (lord.Charm() >= Charm_For_Passion(lord.Level(), session.Is_Female) &&
+             player.Visits_Today() == 1) {
     Door_Print_Line(door, std::string("  `0Feeling extremely turned on by `#") + words.waker +
                               ", `0you let loose all of your");
     Door_Print_Line(
@@ -306,6 +301,18 @@ void Wake_Up(Session& session) {
   Door_Blank_Lines(door, 1);
   Write_Out_File(session, "is visiting at `#\"Murkhollow\".\r\n");
   Door_More(door);
+}
+
+std::int32_t Room_Price_For(int level) {
+  return std::min(level * 1000, 12000);
+}
+
+std::int32_t Pay_For_Extra_Hit_Points(std::int32_t extra) {
+  return extra * 70;
+}
+
+std::int32_t Charm_For_Passion(int level, bool female) {
+  return level * (female ? 125 : 100);
 }
 
 }  // namespace murk

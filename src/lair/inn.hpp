@@ -23,4 +23,14 @@ void Wake_Up(Session& session);
 // keep their case. Cut at Out_File_Line_Max characters like every OUT file line.
 std::string Wake_Up_Command(const Session& session);
 
+// The Inn's rules.
+
+// Alec's guarded room for the night: 1,000 gold a level, at most 12,000.
+std::int32_t Room_Price_For(int level);
+// What Alec pays for the hit points a sleeper wakes with above the maximum: 70 gold each.
+std::int32_t Pay_For_Extra_Hit_Points(std::int32_t extra);
+// The charm that turns the waking of a day's first visit into a night of passion with the waker:
+// 125 a level for a woman, 100 for a man.
+std::int32_t Charm_For_Passion(int level, bool female);
+
 }  // namespace murk

@@ -9,8 +9,6 @@
 namespace murk {
 namespace {
 
-constexpr std::int16_t Notice_Rent_Per_Level = 500;
-
 constexpr const char* Notices_Rule =
     "  `@-------------------------------------------------------------- ";
 
@@ -70,8 +68,7 @@ void Show_Notices(Session& session) {
   if (Door_Yes_No(door)) {
     Door_Print_Line(door, "`%Yes");
     door.Door_Delay(1500);
-    // Worked out in 16 bits, as the figure always has been; the level is at most 12 here.
-    const auto price = static_cast<std::int16_t>(session.lord.Level() * Notice_Rent_Per_Level);
+    const std::int16_t price = Notice_Rent_Figure(session.lord.Level());
     Door_Blank_Lines(door, 1);
     Door_Print_Line(door, "  `#09/19/05 Rent change: `0Zelda's `!room key price for you today is ");
     Door_Print_Line(door, "  `$" + Format_Commas(price) +
@@ -99,6 +96,10 @@ void Show_Notices(Session& session) {
                   "  `0\"Now go explore our `#Lair, `0and have fun, warrior,\" `#Alec `%says. ");
   Door_Print_Line(door, Notices_Rule);
   Door_Blank_Lines(door, 1);
+}
+
+std::int16_t Notice_Rent_Figure(int level) {
+  return static_cast<std::int16_t>(level * 500);
 }
 
 }  // namespace murk

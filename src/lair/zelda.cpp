@@ -11,15 +11,11 @@
 namespace murk {
 namespace {
 
-constexpr std::int32_t Key_Price_Per_Level = 500;
-constexpr std::int32_t Max_Key_Price = 6000;
-
 void Sell_Room_Key(Session& session) {
   Terminal& door = session.door;
   Lord_Player& lord = session.lord;
   Door_Blank_Lines(door, 1);
-  session.Room_Key_Price =
-      std::min(std::int32_t{lord.Level()} * Key_Price_Per_Level, Max_Key_Price);
+  session.Room_Key_Price = Room_Key_Price_For(lord.Level());
   const std::string price = Format_Commas(session.Room_Key_Price);
   Door_Print_Line(door, "  `!Ahh, so you wish to stay in our `#Lair's `!enchanted Inn, eh?  ");
   Door_Blank_Lines(door, 1);
@@ -126,6 +122,10 @@ void Lady_Zelda(Session& session) {
     return;
   }
   Sell_Room_Key(session);
+}
+
+std::int32_t Room_Key_Price_For(int level) {
+  return std::min(level * 500, 6000);
 }
 
 }  // namespace murk

@@ -50,6 +50,20 @@ void Buy_Key_And_Sleep(Lair_Visit& v, bool key) {
   EXPECT_THROW(Stay_The_Night(v.session), Program_End);
 }
 
+TEST(Inn_Rules, The_Room_By_Level_Past_The_Cap_And_The_Mornings_Pay_And_Passion) {
+  const struct {
+    int level;
+    std::int32_t room;
+  } rooms[] = {{0, 0}, {1, 1000}, {5, 5000}, {11, 11000}, {12, 12000}, {13, 12000}, {15, 12000}};
+  for (const auto& room : rooms)
+    EXPECT_EQ(Room_Price_For(room.level), room.room) << "level " << room.level;
+  EXPECT_EQ(Pay_For_Extra_Hit_Points(50), 3500);
+  EXPECT_EQ(Pay_For_Extra_Hit_Points(1), 70);
+  EXPECT_EQ(Charm_For_Passion(12, true), 1500);
+  EXPECT_EQ(Charm_For_Passion(12, false), 1200);
+  EXPECT_EQ(Charm_For_Passion(1, true), 125);
+}
+
 TEST(Inn, The_Room_Costs_1000_A_Level_Up_To_12000_And_Half_With_Zeldas_Key) {
   const struct {
     int level;

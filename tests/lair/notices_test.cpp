@@ -13,6 +13,15 @@ namespace {
 using test::Lair_Visit;
 using test::Tess;
 
+TEST(Notice_Rules, The_Rent_Figure_Is_Zeldas_Price_Without_Its_Cap) {
+  const struct {
+    int level;
+    std::int16_t figure;
+  } figures[] = {{1, 500}, {12, 6000}, {13, 6500}, {15, 7500}};
+  for (const auto& figure : figures)
+    EXPECT_EQ(Notice_Rent_Figure(figure.level), figure.figure) << "level " << figure.level;
+}
+
 TEST(Show_Notices, Room_Rent_Info_On_Request) {
   for (const bool yes : {true, false}) {
     Lair_Visit v({.players = Tess("Level = 12\n"), .keys = yes ? "Y" : "N"});

@@ -15,6 +15,15 @@ namespace {
 using test::Lair_Visit;
 using test::Tess;
 
+TEST(Zelda_Rules, The_Key_By_Level_Past_The_Cap) {
+  const struct {
+    int level;
+    std::int32_t key;
+  } keys[] = {{1, 500}, {4, 2000}, {11, 5500}, {12, 6000}, {13, 6000}, {15, 6000}};
+  for (const auto& key : keys)
+    EXPECT_EQ(Room_Key_Price_For(key.level), key.key) << "level " << key.level;
+}
+
 TEST(Lady_Zelda, Sells_The_Key_At_500_A_Level_Up_To_6000_Once) {
   const struct {
     int level;
