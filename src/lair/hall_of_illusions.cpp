@@ -53,7 +53,7 @@ void Conan_Hall_Rescue(Session& session, const Hall_Words& words) {
                   "  `0As you are dragged down the `!Hallway, `0your health suffers `@badly, ");
   Door_Print_Line(door, "  `0as other guards punch and kick your body for several minutes.");
   Door_Blank_Lines(door, 1);
-  const std::int16_t loss = static_cast<std::int16_t>((lord.Hit_Points() / 10) * 4);
+  const auto loss = static_cast<std::int16_t>(Hall_Beating_Loss(lord.Hit_Points()));
   lord.Hit_Points() -= loss;
   Store_Lord_Player_On(session);
   Door_Print_Line(door,
@@ -112,7 +112,7 @@ void Conan_Hall_Rescue(Session& session, const Hall_Words& words) {
   Door_More(door);
   Fairy_At_Death(session);
   door.Door_Delay(2000);
-  Lose_Experience(session, static_cast<std::int32_t>(-Round_Half_Even(lord.Experience(), 10, 100)));
+  Lose_Experience(session, -Hall_Death_Loss(lord.Experience()));
   Door_Print_Line(door, "    `#Your `0Hit-Points `#drop all the way to `%Zero! ");
   if (lord.Gold() > 0 || lord.Gems() > 0) Door_Blank_Lines(door, 1);
   Door_More(door);
@@ -180,7 +180,7 @@ void Vault_Codes_Offer(Session& session, const Hall_Words& words) {
 
   const std::int16_t level = lord.Level();
   const std::int32_t bonus =
-      Bounded_Change(lord.Charm(), level == 1 ? 10 : level * 5, Stat_Cap, 0, Add_Capped);
+      Bounded_Change(lord.Charm(), Hall_Charm_Bonus(level), Stat_Cap, 0, Add_Capped);
   lord.Charm() += bonus;
   session.player.Charm_Today() += bonus;
   Store_Lord_Player_On(session);
@@ -286,6 +286,18 @@ void Hall_Of_Illusions(Session& session) {
   Door_Print_Line(door, "  `0Go try something else in `!The Lair.");
   Door_Blank_Lines(door, 1);
   Door_More(door);
+}
+
+std::int32_t Hall_Charm_Bonus(int level) {
+  return level == 1 ? 10 : level * 5;
+}
+
+std::int32_t Hall_Beating_Loss(std::int32_t hit_points) {
+  return hit_points / 10 * 4;
+}
+
+std::int32_t Hall_Death_Loss(std::int32_t experience) {
+  return static_cast<std::int32_t>(Round_Half_Even(experience, 10, 100));
 }
 
 }  // namespace murk

@@ -75,31 +75,6 @@ void Closed_For_Today(Session& session, const char* title,
   Door_More(door);
 }
 
-void Vault_Entry(Session& session) {
-  Terminal& door = session.door;
-  Player_Record& player = session.player;
-  if (player.Vault_Robbed() && session.Vault_Robbed_Earlier) {
-    Door_Blank_Lines(door, 1);
-    Door_Print_Line(door, "      `@WHOA THERE`%!!  `@VAULT ACCESS DENIED`%!! ");
-    Door_Blank_Lines(door, 1);
-    Door_Print_Line(door, "  `!You robbed the vault earlier today successfully, so you are ");
-    Door_Print_Line(door, "  `@NOT `!allowed to visit it again until tomorrow. `0Go away`%!! ");
-    Door_Blank_Lines(door, 1);
-    Lose_Experience(session,
-                    static_cast<std::int32_t>(-Cut_Fraction(session.lord.Experience(), 25, 1000)));
-    Door_More(door);
-  } else if (player.Vault_Visits() <= 1) {
-    The_Vault(session);
-  } else {
-    Door_Blank_Lines(door, 1);
-    Door_Print_Line(door, "  `0\"You have already visited the Vault `$" +
-                              std::to_string(player.Vault_Visits()) + " `0times today.");
-    Door_Print_Line(door, "  `0No more visits are allowed today.  Try again tomorrow.");
-    Door_Blank_Lines(door, 1);
-    Door_More(door);
-  }
-}
-
 void Well_Entry(Session& session) {
   Terminal& door = session.door;
   Save_Player_Record(session);
@@ -245,7 +220,7 @@ void Run_Option(Session& session, char key) {
       Door_More(door);
       break;
     case '1':
-      Vault_Entry(session);
+      if (Vault_Entry_Check(session)) The_Vault(session);
       break;
     case 'W':
       Well_Entry(session);

@@ -1,5 +1,6 @@
 #include "lair/vault.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -15,8 +16,6 @@
 
 namespace murk {
 namespace {
-
-constexpr std::int32_t Loot_Cap = 100000000;
 
 // A number typed at the lock, as the lock shows it: at least two digits.
 std::string Entry_Text(std::int32_t n) {
@@ -39,21 +38,9 @@ std::string Entry_Text(std::int32_t n) {
   Door_Print_Line(door, "  `!gem pouch `0until they are both bulging, then you close the vault");
   Door_Print_Line(door, "  `0door behind you.");
 
-  std::int64_t loot = Cut_Fraction(lord.Bank(), 2, 10);
-  if (loot < 0) loot = 0;
-  if (loot > Loot_Cap) loot = Loot_Cap;
-  const std::int64_t least = std::int64_t{lord.Level()} * 2000;
-  if (loot < least) loot = least;
-  const std::int32_t gold =
-      Bounded_Change(lord.Gold(), static_cast<std::int32_t>(loot), Max_Gold, 0, Add_Capped);
+  const auto [gold, gems] = Vault_Loot_For(lord.Gold(), lord.Gems(), lord.Bank(), lord.Level());
   lord.Gold() += gold;
   session.player.Gold_Today() += gold;
-
-  std::int32_t wanted = std::int32_t{lord.Level()} * lord.Level() * 2;
-  if (wanted < 25) wanted = 25;
-  if (wanted > 250) wanted = 250;
-  std::int32_t gems = Bounded_Change(lord.Gems(), wanted, Stat_Cap, 0, Add_Capped);
-  if (gems < 0) gems = 0;
   lord.Gems() += gems;
   session.player.Gems_Today() += gems;
   Store_Lord_Player_On(session);
@@ -153,7 +140,7 @@ std::string Entry_Text(std::int32_t n) {
   Door_Print_Line(door, "    `%Your Hit-Points have dropped to `@Zero`%!");
   Door_Blank_Lines(door, 1);
   Fairy_At_Death(session);
-  Lose_Experience(session, static_cast<std::int32_t>(-Cut_Fraction(lord.Experience(), 10, 100)));
+  Lose_Experience(session, -Vault_Death_Loss(lord.Experience()));
   Write_News(
       session, "  `0" + lord.Name() + " `%was `@KILLED `%over at `#\"Murkhollow`2!\" ",
       "  `%The `#" + session.Class_Word + " `%was captured by the guards while trying to rob",
@@ -225,7 +212,7 @@ std::string Entry_Text(std::int32_t n) {
   Door_Print_Line(door, "  `0Two guards take turns beating you up for several `6LONG `0minutes.");
 
   const std::int16_t hit_points = lord.Hit_Points();
-  const auto loss = static_cast<std::int16_t>(Round_Half_Even(hit_points, 99, 100));
+  const auto loss = static_cast<std::int16_t>(Vault_Beating_Loss(hit_points));
   lord.Hit_Points() -= loss;
   Store_Lord_Player_On(session);
   Save_Player_Record(session);
@@ -255,7 +242,7 @@ std::string Entry_Text(std::int32_t n) {
   Door_More(session.door);
   Door_Clear_Screen(session.door);
   Door_Blank_Lines(session.door, 1);
-  if (r == 3 || r == 5) Robbery_Succeeds(session, entries);
+  if (Vault_Robbery_Succeeds(r)) Robbery_Succeeds(session, entries);
   Busted(session);
 }
 
@@ -263,6 +250,30 @@ std::string Entry_Text(std::int32_t n) {
 
 std::string Vault_Codes_Text(const std::array<std::string, 3>& codes) {
   return codes[0] + " " + codes[1] + " " + codes[2];
+}
+
+bool Vault_Entry_Check(Session& session) {
+  Terminal& door = session.door;
+  const Player_Record& player = session.player;
+  if (Vault_Closed_Today(player.Vault_Robbed(), session.Vault_Robbed_Earlier)) {
+    Door_Blank_Lines(door, 1);
+    Door_Print_Line(door, "      `@WHOA THERE`%!!  `@VAULT ACCESS DENIED`%!! ");
+    Door_Blank_Lines(door, 1);
+    Door_Print_Line(door, "  `!You robbed the vault earlier today successfully, so you are ");
+    Door_Print_Line(door, "  `@NOT `!allowed to visit it again until tomorrow. `0Go away`%!! ");
+    Door_Blank_Lines(door, 1);
+    Lose_Experience(session, -Vault_Refusal_Loss(session.lord.Experience()));
+    Door_More(door);
+    return false;
+  }
+  if (Vault_Try_Allowed(player.Vault_Visits() + 1)) return true;
+  Door_Blank_Lines(door, 1);
+  Door_Print_Line(door, "  `0\"You have already visited the Vault `$" +
+                            std::to_string(player.Vault_Visits()) + " `0times today.");
+  Door_Print_Line(door, "  `0No more visits are allowed today.  Try again tomorrow.");
+  Door_Blank_Lines(door, 1);
+  Door_More(door);
+  return false;
 }
 
 void The_Vault(Session& session) {
@@ -303,7 +314,7 @@ void The_Vault(Session& session) {
   Door_Print_Line(door, "    `0up to `!TWO `0chances per day.  If you succeed, on your `$FIRST ");
   Door_Print_Line(door, "    `0try, you can't visit the vault again until tomorrow. ");
   Door_Blank_Lines(door, 1);
-  if (visits > 2) {
+  if (!Vault_Try_Allowed(visits)) {
     Door_Print_Line(door, "  `0This IGM only allows players `$TWO `0opportunities per day to ");
     Door_Print_Line(door, "  `0get inside the vault.  You have used up your `%2 `0chances, ");
     Door_Print_Line(door, "  `0so you have to wait until another day to try again. ");
@@ -330,7 +341,7 @@ void The_Vault(Session& session) {
       session.player.set_Vault_Robbed(true);
       Save_Player_Record(session);
     }
-    if (!(session.player.Vault_Robbed() && session.Vault_Robbed_Earlier))
+    if (!Vault_Closed_Today(session.player.Vault_Robbed(), session.Vault_Robbed_Earlier))
       Vault_Outcome(session, r, entries);
   } else {
     Door_Print_Line(door, "  `0I guess you don't know the combination!  You hurry back to ");
@@ -338,6 +349,39 @@ void The_Vault(Session& session) {
   }
   Door_Blank_Lines(door, 1);
   Door_More(door);
+}
+
+bool Vault_Try_Allowed(int try_number) {
+  return try_number <= Vault_Tries_Per_Day;
+}
+
+bool Vault_Closed_Today(bool robbed_today, bool robbed_earlier) {
+  return robbed_today && robbed_earlier;
+}
+
+bool Vault_Robbery_Succeeds(int draw) {
+  return draw == 3 || draw == 5;
+}
+
+Vault_Loot Vault_Loot_For(std::int32_t gold, std::int32_t gems, std::int32_t bank, int level) {
+  const std::int64_t least = std::int64_t{level} * 2000;
+  const std::int64_t gold_loot =
+      std::max(std::clamp<std::int64_t>(Cut_Fraction(bank, 2, 10), 0, 100000000), least);
+  const std::int32_t gem_loot = std::clamp(level * level * 2, 25, 250);
+  return {Bounded_Change(gold, static_cast<std::int32_t>(gold_loot), Max_Gold, 0, Add_Capped),
+          std::max(Bounded_Change(gems, gem_loot, Stat_Cap, 0, Add_Capped), 0)};
+}
+
+std::int32_t Vault_Beating_Loss(std::int32_t hit_points) {
+  return static_cast<std::int32_t>(Round_Half_Even(hit_points, 99, 100));
+}
+
+std::int32_t Vault_Death_Loss(std::int32_t experience) {
+  return static_cast<std::int32_t>(Cut_Fraction(experience, 10, 100));
+}
+
+std::int32_t Vault_Refusal_Loss(std::int32_t experience) {
+  return static_cast<std::int32_t>(Cut_Fraction(experience, 25, 1000));
 }
 
 }  // namespace murk

@@ -12,6 +12,22 @@ namespace {
 
 using test::Lair_Visit;
 
+TEST(Hall_Rules, The_Potion_The_Beating_And_The_Execution) {
+  const struct {
+    int level;
+    std::int32_t charm;
+  } potions[] = {{1, 10}, {2, 10}, {5, 25}, {12, 60}};
+  for (const auto& potion : potions)
+    EXPECT_EQ(Hall_Charm_Bonus(potion.level), potion.charm) << "level " << potion.level;
+  const struct {
+    std::int32_t hit_points, loss;
+  } beatings[] = {{9, 0}, {10, 4}, {55, 20}, {100, 40}};
+  for (const auto& beating : beatings)
+    EXPECT_EQ(Hall_Beating_Loss(beating.hit_points), beating.loss) << beating.hit_points;
+  EXPECT_EQ(Hall_Death_Loss(1005), 100);  // 100.5 to the even 100
+  EXPECT_EQ(Hall_Death_Loss(1015), 102);  // 101.5 to the even 102
+}
+
 TEST(Hall_Of_Illusions, The_Price_Is_Paid_And_The_Player_Caught_With_Words_For_Each_Sex) {
   const struct {
     bool female, is_protected;

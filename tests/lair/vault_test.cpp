@@ -36,6 +36,54 @@ Visit_Setup Setup_With(std::string keys, std::uint64_t seed = 1, bool fairy = fa
 
 constexpr const char* Right_Codes = "T7\r42\r0\r";  // 7 and 0 are read as 07 and 00
 
+TEST(Vault_Rules, Two_Tries_A_Day_Both_Marks_Shut_It_And_Three_Or_Five_Robs_It) {
+  EXPECT_TRUE(Vault_Try_Allowed(1));
+  EXPECT_TRUE(Vault_Try_Allowed(2));
+  EXPECT_FALSE(Vault_Try_Allowed(3));
+  EXPECT_FALSE(Vault_Closed_Today(false, false));
+  EXPECT_FALSE(Vault_Closed_Today(true, false));
+  EXPECT_FALSE(Vault_Closed_Today(false, true));
+  EXPECT_TRUE(Vault_Closed_Today(true, true));
+  for (int draw = 1; draw <= 8; ++draw)
+    EXPECT_EQ(Vault_Robbery_Succeeds(draw), draw == 3 || draw == 5) << "draw " << draw;
+}
+
+TEST(Vault_Rules, The_Loot_Is_A_Fifth_Of_The_Bank_Within_Its_Bounds_And_Gems_By_Level) {
+  const struct {
+    std::int32_t gold, gems, bank;
+    int level;
+    Vault_Loot loot;
+  } rows[] = {
+      {0, 0, 0, 5, {10000, 50}},  // an empty bank still pays Level x 2,000
+      {0, 0, 1000000000, 5, {100000000, 50}},
+      {500, 0, 1000000, 5, {200000, 50}},
+      {0, 0, 1000004, 5, {200000, 50}},  // the fraction cut off
+      {0, 0, -500, 3, {6000, 25}},
+      {0, 0, 0, 1, {2000, 25}},
+      {0, 0, 600000, 10, {120000, 200}},
+      {0, 0, 0, 12, {24000, 250}},
+      {1999990000, 0, 1000000, 5, {10000, 50}},  // as far as the gold pouch holds
+      {0, 31990, 0, 12, {24000, 10}},
+      {Max_Gold, 32000, 0, 12, {0, 0}},
+      {0, 32500, 0, 5, {10000, 0}},  // a pouch above its cap loses nothing
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE("level " + std::to_string(row.level) + " bank " + std::to_string(row.bank));
+    EXPECT_EQ(Vault_Loot_For(row.gold, row.gems, row.bank, row.level), row.loot);
+  }
+}
+
+TEST(Vault_Rules, The_Beating_And_The_Experience_Lost) {
+  const struct {
+    std::int32_t hit_points, loss;
+  } beatings[] = {{0, 0}, {1, 1}, {50, 50}, {51, 50}, {150, 148}, {250, 248}};
+  for (const auto& beating : beatings)
+    EXPECT_EQ(Vault_Beating_Loss(beating.hit_points), beating.loss) << beating.hit_points;
+  EXPECT_EQ(Vault_Death_Loss(1079), 107);
+  EXPECT_EQ(Vault_Refusal_Loss(1079), 26);
+  EXPECT_EQ(Vault_Refusal_Loss(39), 0);
+}
+
 TEST(The_Vault, Wrong_Codes_Or_Leaving_Return_To_The_Lair) {
   const struct {
     const char* keys;
