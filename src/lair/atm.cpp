@@ -1,5 +1,6 @@
 #include "lair/atm.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "core/lord_host.hpp"
@@ -8,8 +9,6 @@
 
 namespace murk {
 namespace {
-
-constexpr std::int32_t Fee_Cap = 5000000;
 
 // The sum as the 32-bit balance would hold it: past the top it wraps to a negative number, which
 // is how an amount too big for the account shows itself.
@@ -31,8 +30,7 @@ bool Atm_Fee(Session& session) {
   Door_Blank_Lines(door, 1);
   const std::int32_t bank = lord.Bank();
   if (bank > 0) {
-    std::int32_t fee = Bounded_Change(bank, bank / 100, Max_Gold, 1, Take_Away);
-    if (fee > Fee_Cap) fee = Fee_Cap;
+    const std::int32_t fee = Atm_Service_Fee(bank);
     if (fee > 0) lord.Bank() -= fee;
     // Stored before the caller is told and kept waiting at the MORE prompt, so a connection
     // killed there cannot undo a fee the caller has seen taken.
@@ -224,7 +222,7 @@ void Atm_Service(Session& session) {
 void Gold_Theft(Session& session) {
   Terminal& door = session.door;
   Lord_Player& lord = session.lord;
-  const auto stolen = static_cast<std::int32_t>(Cut_Fraction(lord.Gold(), 1, 2));
+  const std::int32_t stolen = Theft_Share(lord.Gold());
   lord.Gold() -= stolen;
   session.player.Gold_Today() -= stolen;
   Door_Print_Line(door, "  `6============================================================== ");
@@ -240,7 +238,7 @@ void Gold_Theft(Session& session) {
 void Gem_Theft(Session& session) {
   Terminal& door = session.door;
   Lord_Player& lord = session.lord;
-  const auto stolen = static_cast<std::int32_t>(Cut_Fraction(lord.Gems(), 1, 2));
+  const std::int32_t stolen = Theft_Share(lord.Gems());
   lord.Gems() -= stolen;
   session.player.Gems_Today() -= stolen;
   Door_Print_Line(door, "  `6============================================================== ");
@@ -261,6 +259,16 @@ void Guards_Take_Half(Session& session) {
     Door_Blank_Lines(session.door, 1);
     Gem_Theft(session);
   }
+}
+
+std::int32_t Atm_Service_Fee(std::int32_t bank) {
+  // The fee goes through the subtract-with-floor form as it always has; with these numbers that
+  // never changes it.
+  return std::min(Bounded_Change(bank, bank / 100, Max_Gold, 1, Take_Away), 5000000);
+}
+
+std::int32_t Theft_Share(std::int32_t amount) {
+  return static_cast<std::int32_t>(Cut_Fraction(amount, 1, 2));
 }
 
 }  // namespace murk

@@ -16,4 +16,12 @@ void Gem_Theft(Session& session);
 // only when there is some (with its blank line before). The caller stores the records.
 void Guards_Take_Half(Session& session);
 
+// The bank machine's rules.
+
+// The fee of a visit with money in the bank: 1% of the balance (remainder dropped), at most
+// 5,000,000; a balance of 1 to 99 pays nothing and may still use the machine.
+std::int32_t Atm_Service_Fee(std::int32_t bank);
+// What a theft takes: half, the fraction cut off.
+std::int32_t Theft_Share(std::int32_t amount);
+
 }  // namespace murk

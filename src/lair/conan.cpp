@@ -76,8 +76,7 @@ void Too_Poor(Session& session) {
   Door_Blank_Lines(door, 1);
   Door_Print_Line(door, "  `#Perhaps you ought to go back to school for a few years`%!!\" ");
   Door_Blank_Lines(door, 1);
-  Lose_Experience(session,
-                  static_cast<std::int32_t>(-Round_Half_Even(session.lord.Experience(), 5, 100)));
+  Lose_Experience(session, -Conan_Anger_Loss(session.lord.Experience()));
   Door_Print_Line(door, "    `0A voice says, `%\"Making `$Conan `%angry is never a wise idea.");
   Door_Blank_Lines(door, 1);
   session.Conan_Refused = true;
@@ -160,15 +159,16 @@ void Conan_Office(Session& session) {
     Door_Print_Line(door, temper.first_line);
     Door_Print_Line(door, temper.second_line);
   }
-  const std::int32_t fee = Base_Fee(level) * temper.fee_multiplier;
-  session.lord.Charm() -= temper.charm_penalty;
-  session.player.Charm_Today() -= temper.charm_penalty;
+  const std::int32_t fee = Conan_Fee(level);
+  const std::int16_t penalty = Conan_Charm_Penalty(level);
+  session.lord.Charm() -= penalty;
+  session.player.Charm_Today() -= penalty;
   // Stored before the offer is shown, so hanging up at the prompt does not undo the penalty.
   Store_Lord_Player_On(session);
   Save_Player_Record(session);
   Door_Blank_Lines(door, 1);
-  Door_Print_Line(door, "    `!Your bad behavior costs you `$" +
-                            std::to_string(temper.charm_penalty) + " `%Charm Points, buddy!! ");
+  Door_Print_Line(door, "    `!Your bad behavior costs you `$" + std::to_string(penalty) +
+                            " `%Charm Points, buddy!! ");
 
   Door_Print_Line(door, "    `!You currently have `$" + Format_Commas(session.lord.Gold()) +
                             " `0Gold `!in your pouch.");
@@ -201,6 +201,18 @@ void Lose_Experience(Session& session, std::int32_t amount) {
   Door_Blank_Lines(door, 1);
   Store_Lord_Player_On(session);
   Save_Player_Record(session);
+}
+
+std::int32_t Conan_Fee(int level) {
+  return Base_Fee(level) * Temper_For(level).fee_multiplier;
+}
+
+std::int16_t Conan_Charm_Penalty(int level) {
+  return Temper_For(level).charm_penalty;
+}
+
+std::int32_t Conan_Anger_Loss(std::int32_t experience) {
+  return static_cast<std::int32_t>(Round_Half_Even(experience, 5, 100));
 }
 
 }  // namespace murk

@@ -15,4 +15,16 @@ void Conan_Office(Session& session);
 // either way and both records are written at once.
 void Lose_Experience(Session& session, std::int32_t amount);
 
+// Conan's rules.
+
+// The day's protection: 3,000, 4,000, 5,000, 6,000, 7,000, 8,000, 9,000, 10,000, 25,000, 50,000,
+// 100,000 and 200,000 gold for levels 1 to 12, 300,000 for any other; twice that for levels 5 to
+// 8 and three times for 9 to 12, whom the rude greeting angers.
+std::int32_t Conan_Fee(int level);
+// The charm the rude greeting costs: 15 for levels 1 to 4, 30 for 5 to 8, 50 for 9 to 12, none
+// for any other.
+std::int16_t Conan_Charm_Penalty(int level);
+// The experience lost for trying to hire him without the gold: 5%, rounded (halves to even).
+std::int32_t Conan_Anger_Loss(std::int32_t experience);
+
 }  // namespace murk

@@ -1,5 +1,6 @@
 #include "lair/corridor.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "common/lock_file.hpp"
@@ -77,17 +78,6 @@ void Insult_The_Guard(Session& session) {
   Leave_Lair(session, Leaving::Ordinary);
 }
 
-// The bed of nails takes a fifth of the maximum hit points, or ten per level when that is more,
-// but always leaves 5. A player already at 5 or fewer is not hurt (and not healed either).
-std::int32_t Bed_Of_Nails_Damage(const Lord_Player& lord) {
-  const std::int32_t hit_points = lord.Hit_Points();
-  std::int32_t damage = static_cast<std::int32_t>(Cut_Fraction(lord.Hit_Max(), 2, 10));
-  const std::int32_t by_level = std::int32_t{lord.Level()} * 10;
-  if (by_level > damage) damage = by_level;
-  if (hit_points - damage <= 0) damage = hit_points - 5;
-  return damage > 0 ? damage : 0;
-}
-
 void Ask_The_Prisoner(Session& session) {
   Terminal& door = session.door;
   Door_Title(door, "  `#Talking to the man...");
@@ -96,7 +86,8 @@ void Ask_The_Prisoner(Session& session) {
   Door_Print_Line(door, "  `!Because of the darkness, you accidentally sit down on a ");
   Door_Print_Line(door, "  `!bed of nails!  `@YEEOOUUHH! ");
   Door_Blank_Lines(door, 1);
-  const std::int32_t damage = Bed_Of_Nails_Damage(session.lord);
+  const Lord_Player& lord = session.lord;
+  const std::int32_t damage = Bed_Of_Nails_Damage(lord.Hit_Points(), lord.Hit_Max(), lord.Level());
   if (damage > 0) {
     Door_Print_Line(
         door, "    `@YOUR `%HIT-POINTS `@GO DOWN BY `$" + Format_Commas(damage) + " `@POINTS!!!");
@@ -132,7 +123,7 @@ void Ask_The_Prisoner(Session& session) {
 
 void Free_The_Prisoner(Session& session) {
   Terminal& door = session.door;
-  const std::int16_t gems = static_cast<std::int16_t>(session.lord.Level() * 5);
+  const std::int32_t gems = Prisoner_Gems(session.lord.Level());
   Door_Title(door, "  `#Freeing the man ...");
   Door_Print_Line(
       door, "  `!You free the man using your `$" + session.lord.Weapon_Name() + " `!to break ");
@@ -169,7 +160,7 @@ void Leave_The_Prisoner(Session& session) {
   Door_Print_Line(door, "  `0behind him, and leave the man on the rack to his fate.");
   Door_Blank_Lines(door, 1);
   const std::int16_t charm = session.lord.Charm();
-  const auto drop = static_cast<std::int16_t>(Round_Half_Even(charm, charm > 200 ? 15 : 10, 100));
+  const auto drop = static_cast<std::int16_t>(Heartless_Charm_Drop(charm));
   if (drop > 0) {
     Door_Print_Line(door, "    `!Your heartless behavior does not go un-noticed. ");
     Door_Blank_Lines(door, 1);
@@ -217,6 +208,19 @@ void Detaining_Room(Session& session) {
 }
 
 }  // namespace
+
+bool Corridor_Entry_Check(Session& session) {
+  if (!Corridor_Closed_Today(session.Corridor_Done_Earlier, session.player.Corridor_Used()))
+    return true;
+  Terminal& door = session.door;
+  Door_Title(door, "  `#Don't you listen?");
+  Door_Print_Line(door, "  `%The guard told you that the `#Corridor of Destiny `%is off ");
+  Door_Print_Line(door, "  `%limits to visitors!  With your luck, you better wait until ");
+  Door_Print_Line(door, "  `%tomorrow before you try to explore its mysteries again! ");
+  Door_Blank_Lines(door, 1);
+  Door_More(door);
+  return false;
+}
 
 void Corridor_Of_Destiny(Session& session) {
   Terminal& door = session.door;
@@ -280,6 +284,25 @@ void Add_Garden_Line(Session& session, const std::string& speaker, const std::st
   }
   // The path is the sysop's, not coded text: written as it is.
   if (!written) session.door.Write_Line("File " + path + " missing - please inform sysop");
+}
+
+bool Corridor_Closed_Today(bool done_this_visit, bool used_today) {
+  return done_this_visit || used_today;
+}
+
+std::int32_t Bed_Of_Nails_Damage(std::int32_t hit_points, std::int32_t hit_max, int level) {
+  std::int32_t damage =
+      std::max(static_cast<std::int32_t>(Cut_Fraction(hit_max, 2, 10)), level * 10);
+  if (hit_points - damage <= 0) damage = hit_points - 5;
+  return std::max(damage, 0);
+}
+
+std::int32_t Prisoner_Gems(int level) {
+  return level * 5;
+}
+
+std::int32_t Heartless_Charm_Drop(std::int32_t charm) {
+  return static_cast<std::int32_t>(Round_Half_Even(charm, charm > 200 ? 15 : 10, 100));
 }
 
 }  // namespace murk

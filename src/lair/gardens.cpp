@@ -101,7 +101,7 @@ void Ask_Name(Session& session, const Partner& partner) {
       door, "  `!back to the `#Lair.  `%" + capital + " `%thought it was rather cute though! ");
   Door_Blank_Lines(door, 1);
   const std::int32_t grant =
-      Bounded_Change(lord.Charm(), lord.Level() * 15, Stat_Cap, 0, Add_Capped);
+      Bounded_Change(lord.Charm(), Question_Charm(lord.Level()), Stat_Cap, 0, Add_Capped);
   Door_Print_Line(door,
                   "    `#Your `$Charm `#goes up by `$" + Format_Commas(grant) + " `0points`#!!");
   lord.Charm() += grant;
@@ -110,27 +110,6 @@ void Ask_Name(Session& session, const Partner& partner) {
   Save_Player_Record(session);
   Door_Blank_Lines(door, 1);
   Door_More(door);
-}
-
-std::int32_t Flatter_Amount(std::int32_t level) {
-  switch (level) {
-    case 1:
-      return 60;
-    case 2:
-      return 1200;
-    case 3:
-      return 2400;
-    case 4:
-      return 3600;
-    case 5:
-      return 4800;
-    case 6:
-      return 6000;
-    default:
-      // No more than the experience cap can take anyway.
-      return static_cast<std::int32_t>(
-          std::min<std::int64_t>(std::int64_t{level} * level * 2000, Max_Gold));
-  }
 }
 
 void Flatter(Session& session, const Partner& partner) {
@@ -147,7 +126,7 @@ void Flatter(Session& session, const Partner& partner) {
   Door_Print_Line(door, "  `!makes you shiver all over`%!");
   Door_Blank_Lines(door, 1);
   if (lord.Level() <= 0) lord.Level() = 1;
-  Wisdom_Gain(session, Flatter_Amount(lord.Level()));
+  Wisdom_Gain(session, Flatter_Experience(lord.Level()));
   if (session.Is_Female) {
     Door_Print_Line(door,
                     "  `0You think, as you leave, `%\"Boy, `0Arthur `%kisses `!MUCH `%better ");
@@ -161,14 +140,6 @@ void Flatter(Session& session, const Partner& partner) {
   Save_Player_Record(session);
   Door_Blank_Lines(door, 1);
   Door_More(door);
-}
-
-std::int32_t Invite_Amount(const Lord_Player& lord) {
-  const std::int32_t experience = lord.Experience();
-  if (experience > Max_Gold) return Max_Gold - experience;
-  if (lord.Level() == 1) return 80;
-  return static_cast<std::int32_t>(
-      std::min<std::int64_t>(Cut_Fraction(experience, 2, 100), 5000000));
 }
 
 void Invite(Session& session, const Partner& partner) {
@@ -185,7 +156,7 @@ void Invite(Session& session, const Partner& partner) {
                             " `!leads you to the shores of the `0Pond of Ecstasy, `!where");
   Door_Print_Line(door, "  `!both of you spend several hours making passionate love.");
   Door_Blank_Lines(door, 1);
-  Wisdom_Gain(session, Invite_Amount(lord));
+  Wisdom_Gain(session, Invite_Experience(lord.Experience(), lord.Level()));
   if (lord.Lays() < Stat_Cap) {
     Door_Print_Line(door, "      `!And you got `%LAID`0!");
     lord.Lays() += 1;
@@ -213,10 +184,8 @@ void Show_Off(Session& session, const Partner& partner) {
   Door_Print_Line(door, std::string("  `!you make yourself look like a fool`%!  `!") +
                             partner.capital + " gets up and walks ");
   Door_Print_Line(door, "  `!away, leaving you to your foolish behavior.");
-  const std::int16_t charm = lord.Charm();
-  const auto drop =
-      static_cast<std::int32_t>(std::max<std::int64_t>(Cut_Fraction(charm, 5, 100), 10));
-  if (charm > 10) {
+  const std::int32_t drop = Show_Off_Charm_Drop(lord.Charm());
+  if (drop > 0) {
     Door_Blank_Lines(door, 1);
     Door_Print_Line(door,
                     "    `!Your `$Charm `@DROPS `!by `$" + Format_Commas(drop) + " `#points`%!");
@@ -230,6 +199,18 @@ void Show_Off(Session& session, const Partner& partner) {
 }
 
 }  // namespace
+
+bool Garden_Entry_Check(Session& session) {
+  if (!Garden_Closed_Today(session.Garden_Done_Earlier, session.player.Garden_Used())) return true;
+  Terminal& door = session.door;
+  Door_Title(door, "  `0Lost In The Tunnel");
+  Door_Print_Line(door, "  `!You get lost in the tunnel and have to turn back.   You ");
+  Door_Print_Line(door, "  `!figure that you'll have to wait until tomorrow when there ");
+  Door_Print_Line(door, "  `!will be more light to explore the `0Garden of Lust's `!dark area`%!");
+  Door_Blank_Lines(door, 1);
+  Door_More(door);
+  return false;
+}
 
 void Gardens_Of_Lust(Session& session) {
   Terminal& door = session.door;
@@ -300,6 +281,47 @@ void Wisdom_Gain(Session& session, std::int32_t amount) {
     Door_Blank_Lines(door, 1);
   }
   Store_Lord_Player_On(session);
+}
+
+std::int32_t Question_Charm(int level) {
+  return level * 15;
+}
+
+std::int32_t Flatter_Experience(int level) {
+  switch (std::max(level, 1)) {
+    case 1:
+      return 60;
+    case 2:
+      return 1200;
+    case 3:
+      return 2400;
+    case 4:
+      return 3600;
+    case 5:
+      return 4800;
+    case 6:
+      return 6000;
+    default:
+      // No more than the experience cap can take anyway.
+      return static_cast<std::int32_t>(
+          std::min<std::int64_t>(std::int64_t{level} * level * 2000, Max_Gold));
+  }
+}
+
+std::int32_t Invite_Experience(std::int32_t experience, int level) {
+  if (experience > Max_Gold) return Max_Gold - experience;
+  if (level == 1) return 80;
+  return static_cast<std::int32_t>(
+      std::min<std::int64_t>(Cut_Fraction(experience, 2, 100), 5000000));
+}
+
+std::int32_t Show_Off_Charm_Drop(std::int32_t charm) {
+  if (charm <= 10) return 0;
+  return static_cast<std::int32_t>(std::max<std::int64_t>(Cut_Fraction(charm, 5, 100), 10));
+}
+
+bool Garden_Closed_Today(bool done_this_visit, bool used_today) {
+  return done_this_visit || used_today;
 }
 
 }  // namespace murk

@@ -253,6 +253,18 @@ void Hall_Door(Session& session, const Hall_Words& words) {
 
 }  // namespace
 
+bool Hall_Entry_Check(Session& session) {
+  if (!session.player.Hall_Used()) return true;
+  Terminal& door = session.door;
+  Door_Title(door, "  `#Whoa! Scary!");
+  Door_Print_Line(door, "  `!That `0Hall of Illusion `!place is spooky! ");
+  Door_Blank_Lines(door, 1);
+  Door_Print_Line(door, "  `!You better wait until tomorrow, to visit there again!");
+  Door_Blank_Lines(door, 1);
+  Door_More(door);
+  return false;
+}
+
 void Hall_Of_Illusions(Session& session) {
   Terminal& door = session.door;
   const Hall_Words& words = Words_For(session);

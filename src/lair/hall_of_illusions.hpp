@@ -10,6 +10,9 @@ namespace murk {
 // night with Leland's wife (Leland, for a female player), and the execution that follows unless
 // Conan steps in. The menu has already turned away a player who paid the price earlier today.
 void Hall_Of_Illusions(Session& session);
+// The check before it: a player who paid the price today is scared away. True when the hall may
+// be entered.
+bool Hall_Entry_Check(Session& session);
 
 // The hall's rules.
 

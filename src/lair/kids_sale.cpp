@@ -10,13 +10,6 @@
 #include "text/numbers.hpp"
 
 namespace murk {
-namespace {
-
-constexpr std::int32_t Gems_Per_Child = 25;
-constexpr std::int32_t Max_Kids_Per_Sale = 1000;
-constexpr std::int32_t Max_No_Kids_Penalty = 50000000;
-
-}  // namespace
 
 void Sell_Kids(Session& session) {
   Terminal& door = session.door;
@@ -45,8 +38,7 @@ void Sell_Kids(Session& session) {
   if (kids == 0) {
     Door_Blank_Lines(door, 1);
     Door_Print_Line(door, "  `@\"Problem detected. `!You `@DO NOT HAVE `!any `%Children`%!!! ");
-    const auto penalty = static_cast<std::int32_t>(
-        std::min<std::int64_t>(Round_Half_Even(lord.Experience(), 6, 100), Max_No_Kids_Penalty));
+    const std::int32_t penalty = No_Children_Penalty(lord.Experience());
     lord.Experience() -= penalty;
     session.player.Exp_Today() -= penalty;
     Store_Lord_Player_On(session);
@@ -109,6 +101,11 @@ void Sell_Kids(Session& session) {
   Door_Print_Line(door,
                   "  `0your family has dropped to `$" + Format_Commas(lord.Kids()) + " `%Kids.");
   Door_Blank_Lines(door, 1);
+}
+
+std::int32_t No_Children_Penalty(std::int32_t experience) {
+  return static_cast<std::int32_t>(
+      std::min<std::int64_t>(Round_Half_Even(experience, 6, 100), 50000000));
 }
 
 }  // namespace murk

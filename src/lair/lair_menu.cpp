@@ -65,16 +65,6 @@ void Show_Menu(Session& session) {
   Door_Print(door, "    `!What is your choice, `$" + session.lord.Name() + "?`!: `$");
 }
 
-void Closed_For_Today(Session& session, const char* title,
-                      std::initializer_list<const char*> lines) {
-  Terminal& door = session.door;
-  Door_Title(door, title);
-  for (const char* line : lines)
-    Door_Print_Line(door, line);
-  Door_Blank_Lines(door, 1);
-  Door_More(door);
-}
-
 void Well_Entry(Session& session) {
   Terminal& door = session.door;
   Save_Player_Record(session);
@@ -160,38 +150,19 @@ bool Waits_First(char key) {
 
 void Run_Option(Session& session, char key) {
   Terminal& door = session.door;
-  Player_Record& player = session.player;
   if (Waits_First(key)) door.Door_Delay(1500);
   switch (key) {
     case 'A':
       Conan_Office(session);
       break;
     case 'C':
-      if (session.Corridor_Done_Earlier || player.Corridor_Used())
-        Closed_For_Today(session, "  `#Don't you listen?",
-                         {"  `%The guard told you that the `#Corridor of Destiny `%is off ",
-                          "  `%limits to visitors!  With your luck, you better wait until ",
-                          "  `%tomorrow before you try to explore its mysteries again! "});
-      else
-        Corridor_Of_Destiny(session);
+      if (Corridor_Entry_Check(session)) Corridor_Of_Destiny(session);
       break;
     case 'G':
-      if (session.Garden_Done_Earlier || player.Garden_Used())
-        Closed_For_Today(
-            session, "  `0Lost In The Tunnel",
-            {"  `!You get lost in the tunnel and have to turn back.   You ",
-             "  `!figure that you'll have to wait until tomorrow when there ",
-             "  `!will be more light to explore the `0Garden of Lust's `!dark area`%!"});
-      else
-        Gardens_Of_Lust(session);
+      if (Garden_Entry_Check(session)) Gardens_Of_Lust(session);
       break;
     case 'H':
-      if (player.Hall_Used())
-        Closed_For_Today(session, "  `#Whoa! Scary!",
-                         {"  `!That `0Hall of Illusion `!place is spooky! ", " ",
-                          "  `!You better wait until tomorrow, to visit there again!"});
-      else
-        Hall_Of_Illusions(session);
+      if (Hall_Entry_Check(session)) Hall_Of_Illusions(session);
       break;
     case 'S':
       Stay_The_Night(session);

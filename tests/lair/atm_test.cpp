@@ -14,6 +14,26 @@ namespace {
 using test::Lair_Visit;
 using test::Tess;
 
+TEST(Atm_Rules, The_Fee_And_The_Thieves_Share) {
+  const struct {
+    std::int32_t bank, fee;
+  } fees[] = {{1, 0},
+              {99, 0},
+              {150, 1},
+              {1000, 10},
+              {499999999, 4999999},
+              {500000000, 5000000},
+              {600000000, 5000000},
+              {2000000000, 5000000}};
+  for (const auto& row : fees)
+    EXPECT_EQ(Atm_Service_Fee(row.bank), row.fee) << "bank " << row.bank;
+  const struct {
+    std::int32_t amount, share;
+  } thefts[] = {{0, 0}, {1, 0}, {3, 1}, {31999, 15999}, {2000000000, 1000000000}};
+  for (const auto& row : thefts)
+    EXPECT_EQ(Theft_Share(row.amount), row.share) << row.amount;
+}
+
 TEST(Atm_Service, The_Fee_Is_One_Percent_Of_The_Bank_At_Most_Five_Million) {
   const struct {
     const char* bank;

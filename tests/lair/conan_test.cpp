@@ -13,6 +13,26 @@ namespace {
 
 using test::Lair_Visit;
 
+TEST(Conan_Rules, The_Fee_And_The_Charm_Penalty_Of_Every_Level) {
+  const struct {
+    int level;
+    std::int32_t fee;
+    std::int16_t penalty;
+  } rows[] = {
+      {1, 3000, 15},    {2, 4000, 15},    {3, 5000, 15},   {4, 6000, 15},  {5, 14000, 30},
+      {6, 16000, 30},   {7, 18000, 30},   {8, 20000, 30},  {9, 75000, 50}, {10, 150000, 50},
+      {11, 300000, 50}, {12, 600000, 50}, {13, 300000, 0}, {0, 300000, 0}, {-1, 300000, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE("level " + std::to_string(row.level));
+    EXPECT_EQ(Conan_Fee(row.level), row.fee);
+    EXPECT_EQ(Conan_Charm_Penalty(row.level), row.penalty);
+  }
+  EXPECT_EQ(Conan_Anger_Loss(1000000), 50000);
+  EXPECT_EQ(Conan_Anger_Loss(10), 0);  // 0.5 to the even 0
+  EXPECT_EQ(Conan_Anger_Loss(30), 2);  // 1.5 to the even 2
+}
+
 TEST(Conan_Office, The_Fee_And_The_Charm_Penalty_Follow_The_Level) {
   const struct {
     std::int16_t level;

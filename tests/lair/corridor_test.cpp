@@ -19,6 +19,34 @@ const std::string Garden_Before = "`0The flowers sway in a gentle breeze.\r\n";
 const std::string Mommy_Line =
     "  `0Hooded Stranger     `%- \"`0I heard `%Sir Testalot `0crying for Mommy!`%\"\r\n";
 
+TEST(Corridor_Rules, Closed_By_Either_Mark_And_What_The_Detaining_Room_Costs_And_Gives) {
+  EXPECT_FALSE(Corridor_Closed_Today(false, false));
+  EXPECT_TRUE(Corridor_Closed_Today(true, false));
+  EXPECT_TRUE(Corridor_Closed_Today(false, true));
+  EXPECT_TRUE(Corridor_Closed_Today(true, true));
+  const struct {
+    std::int32_t hit_points, hit_max;
+    int level;
+    std::int32_t damage;
+  } nails[] = {
+      {200, 300, 10, 100},                                  // Level x 10 beats a fifth of 300
+      {200, 600, 1, 120},                                   // a fifth beats Level x 10
+      {40, 300, 6, 35},                                     // leaves 5
+      {60, 300, 6, 55},                                     // 60 would leave nothing
+      {61, 300, 6, 60},    {5, 300, 6, 0}, {3, 300, 6, 0},  // not healed either
+  };
+  for (const auto& row : nails)
+    EXPECT_EQ(Bed_Of_Nails_Damage(row.hit_points, row.hit_max, row.level), row.damage)
+        << row.hit_points << " of " << row.hit_max << " at level " << row.level;
+  EXPECT_EQ(Prisoner_Gems(12), 60);
+  EXPECT_EQ(Prisoner_Gems(1), 5);
+  const struct {
+    std::int32_t charm, drop;
+  } heartless[] = {{201, 30}, {200, 20}, {100, 10}, {25, 2}, {35, 4}, {4, 0}};
+  for (const auto& row : heartless)
+    EXPECT_EQ(Heartless_Charm_Drop(row.charm), row.drop) << row.charm << " charm";
+}
+
 TEST(Corridor_Of_Destiny, Each_Answer_Uses_Up_The_Day_And_Ends_As_It_Should) {
   const struct {
     const char* keys;

@@ -14,6 +14,35 @@ namespace {
 using test::Lair_Visit;
 using test::Tess;
 
+TEST(Garden_Rules, Every_Approach_By_Level_Experience_And_Charm) {
+  const struct {
+    int level;
+    std::int32_t experience;
+  } flattery[] = {{1, 60},   {2, 1200},  {3, 2400},    {4, 3600}, {5, 4800},
+                  {6, 6000}, {7, 98000}, {12, 288000}, {0, 60},   {-2, 60}};
+  for (const auto& row : flattery)
+    EXPECT_EQ(Flatter_Experience(row.level), row.experience) << "level " << row.level;
+
+  const struct {
+    std::int32_t experience;
+    int level;
+    std::int32_t offered;
+  } invitations[] = {
+      {1000, 1, 80}, {1000, 2, 20}, {0, 2, 0}, {400000000, 5, 5000000}, {2100000000, 9, -100000000},
+  };
+  for (const auto& row : invitations)
+    EXPECT_EQ(Invite_Experience(row.experience, row.level), row.offered) << row.experience;
+
+  const struct {
+    std::int32_t charm, drop;
+  } show_offs[] = {{300, 15}, {100, 10}, {11, 10}, {10, 0}, {-5, 0}, {1000, 50}};
+  for (const auto& row : show_offs)
+    EXPECT_EQ(Show_Off_Charm_Drop(row.charm), row.drop) << row.charm << " charm";
+
+  EXPECT_EQ(Question_Charm(12), 180);
+  EXPECT_EQ(Question_Charm(1), 15);
+}
+
 TEST(Gardens_Of_Lust, Experience_By_Approach_And_Level) {
   const struct {
     const char* before;

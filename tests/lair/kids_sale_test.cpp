@@ -12,6 +12,14 @@ namespace {
 using test::Lair_Visit;
 using test::Tess;
 
+TEST(Kids_Sale_Rules, The_Penalty_For_Selling_No_Children) {
+  const struct {
+    std::int32_t experience, penalty;
+  } rows[] = {{1000000, 60000}, {25, 2}, {75, 4}, {0, 0}, {900000000, 50000000}};
+  for (const auto& row : rows)
+    EXPECT_EQ(No_Children_Penalty(row.experience), row.penalty) << row.experience;
+}
+
 TEST(Sell_Kids, Sales_And_Refusals) {
   const struct {
     std::string name;
