@@ -286,31 +286,19 @@ void Find_Player_Record(Session& session) {
     // Read under the lock, released before any pause; the record is written back below by
     // Save_Player_Record, which finds the right place again if another node moved it meanwhile.
     const std::vector<Player_Record> records = Read_All_Records(session.paths.Player_Db());
-    std::optional<int> chosen;
-    std::optional<int> contained;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-      const Player_Record& record = records[i];
+    for (const Player_Record& record : records) {
       if (record.Spouse_Num() == session.info.PlayNum && record.Asleep_In_Inn()) {
         Door_Blank_Lines(door, 1);
         Door_Print_Line(door, "  `$Notice:  `0Your `%spouse `!" + record.Lord_Name() +
                                   " `0is asleep in the `@Lair's `0Inn.");
         Door_Blank_Lines(door, 1);
       }
-      const std::string name = record.Real_Name();
-      if (!chosen && (name == lord_real_name || Upper_Copy(name) == Upper_Copy(lord_real_name)))
-        chosen = static_cast<int>(i);
-      // A record under a shorter form of the player's name ("John" for "John Smith") is theirs
-      // only when it is also their LORD account's: "John Smith" is inside "John Smithson" too,
-      // and that player's record must not be taken over.
-      if (!contained && !name.empty() && !record.Is_Deleted() &&
-          record.Player_Num() == session.info.PlayNum &&
-          lord_real_name.find(name) != std::string::npos)
-        contained = static_cast<int>(i);
     }
-    if (!chosen) chosen = contained;
+    const std::optional<std::size_t> chosen =
+        Owned_Record_Index(records, lord_real_name, session.info.PlayNum);
     if (chosen) {
-      session.player = records[static_cast<std::size_t>(*chosen)];
-      session.player_index = *chosen;
+      session.player = records[*chosen];
+      session.player_index = static_cast<int>(*chosen);
       Player_Record& p = session.player;
       p.Visits_Today() = session.Maintenance_Ran ? 1 : p.Visits_Today() + 1;
       if (Upper_Copy(p.Lord_Name()) != Upper_Copy(lord_name)) {
@@ -401,6 +389,23 @@ void Find_Player_Record(Session& session) {
   Backup_Database(session);
   session.door.Door_Delay(2000);
   Door_Blank_Lines(door, 1);
+}
+
+std::optional<std::size_t> Owned_Record_Index(const std::vector<Player_Record>& records,
+                                              std::string_view lord_real_name, int play_num) {
+  std::optional<std::size_t> contained;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const Player_Record& record = records[i];
+    const std::string name = record.Real_Name();
+    if (name == lord_real_name || Upper_Copy(name) == Upper_Copy(lord_real_name)) return i;
+    // A shorter form of the player's name is theirs only when the record is also their LORD
+    // account's: "John Smith" is inside "John Smithson" too, and that player's record must not be
+    // taken over.
+    if (!contained && !name.empty() && !record.Is_Deleted() && record.Player_Num() == play_num &&
+        lord_real_name.find(name) != std::string_view::npos)
+      contained = i;
+  }
+  return contained;
 }
 
 }  // namespace murk
