@@ -24,7 +24,7 @@ std::unique_ptr<Transport> make_script(const std::string& keys, Script_Transport
 Door_Options door_options(const Visit_Setup& setup) {
   Door_Options options;
   options.local = setup.info.connection == standin::Connection::Local;
-  options.delay_scale = 0;
+  options.delay_scale = setup.delay_scale;
   options.minutes_left = setup.info.minutes_left;
   return options;
 }

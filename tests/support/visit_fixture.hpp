@@ -77,6 +77,9 @@ struct Visit_Setup {
   standin::Info_Options info;  // local, 60 minutes
   int visits_per_day = 3;
   int wishes_per_day = 3;
+  // The door's scale of every wait. The script's waits pass at once whatever it is, and with a
+  // scale above 0 they are counted in Script().Paused_Ms().
+  double delay_scale = 0;
   // Further changes to MURKHOL3.DAT before it is written.
   std::function<void(Igm_Config&)> adjust_config;
   Date_Time date = {2026, 3, 10, 2, 10, 0, 0};

@@ -1,0 +1,186 @@
+#include "lair/lair_menu.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/visit_fixture.hpp"
+
+namespace murk {
+namespace {
+
+using test::Lair_Visit;
+using test::Tess;
+
+// The author's sysop name (the default of MURK_AUTHOR_NAME), which unlocks the vault codes.
+void Author_Runs_The_Bbs(Igm_Config& config) {
+  config.Sysop_Name = "Xohqm Xmozqdeq";
+}
+
+TEST(Lair_Menu, Every_Option_Waits_Before_Its_Action_As_The_Menu_Says) {
+  // What each option pauses before the first key it asks for: the echo's 1.5 s, then 1.5 s more
+  // for the options that wait; the records are set so that the first key comes early.
+  const struct {
+    const char* key;
+    const char* module_fields;
+    int paused_ms;
+    const char* seen;
+  } cases[] = {
+      {"A", "Conan_Paid = 1\n", 3000, "you already bought protection from me today."},
+      {"C", "Corridor_Used = 1\n", 3000, "Don't you listen?"},
+      {"G", "Garden_Used = 1\n", 3000, "Lost In The Tunnel"},
+      {"H", "Hall_Used = 1\n", 3000, "Whoa! Scary!"},
+      {"S", "", 3000, "So, will you pay the rental fee?"},
+      {"T", "", 1500, "Talking With The Locals..."},
+      {"U", "", 1500, "ATM Service."},
+      {"V", "", 3000, "Tess's Stats"},
+      {"Z", "", 3000, "Lady Zelda The Wise..."},
+      {"4", "", 3000, "Murkhollow - Armoury"},
+      {"5", "", 3000, "Murkhollow - Weapons Shoppe"},
+      {"3", "", 1500, "Conan will buy Kids for 25 Gems per Child."},
+      {"1", "", 3000, "The Vault!"},
+      {"W", "", 3500, "The Wishing Well"},  // the well pauses 2 s of its own first
+      {"R", "", 3000, "Alec gives you some warnings."},
+      {"2", "", 1500, "Checking your LORD Stats for invalid values."},
+      {"L", "", 3000, "Leaving the Hideout ..."},
+      {"Q", "", 3000, "Leaving the Hideout ..."},
+      {"X", "", 3500, "So you want to leave this wondrous Lair"},  // 2 s before the exit
+      {"?", "", 1500, "Lair Menu: (? for menu."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    Lair_Visit v(
+        {.players = Tess(), .module_fields = c.module_fields, .delay_scale = 1, .keys = c.key});
+    std::vector<long long> paused_at_wait;
+    v.Script().On_Wait([&] { paused_at_wait.push_back(v.Script().Paused_Ms()); });
+    v.Run(Lair_Menu);
+    ASSERT_GE(paused_at_wait.size(), 2u) << v.Transcript();
+    EXPECT_EQ(paused_at_wait[1] - paused_at_wait[0], c.paused_ms);
+    EXPECT_GE(v.Count(c.seen), c.key == std::string("?") ? 2 : 1) << v.Transcript();
+  }
+}
+
+TEST(Lair_Menu, The_Menus_Own_Refusals) {
+  const struct {
+    const char* what;
+    const char* module_fields;
+    bool robbed_earlier, corridor_earlier, garden_earlier;
+    int wishes_per_day;
+    const char* key;
+    std::vector<const char*> seen;
+    const char* not_seen;
+  } cases[] = {
+      {"the corridor done earlier in this visit",
+       "",
+       false,
+       true,
+       false,
+       3,
+       "C",
+       {"The guard told you that the Corridor of Destiny is off"},
+       "Corridor Of Destiny"},
+      {"the gardens done earlier in this visit",
+       "",
+       false,
+       false,
+       true,
+       3,
+       "G",
+       {"You get lost in the tunnel and have to turn back."},
+       "Gardens Of Lust"},
+      {"a vault robbed in an earlier visit today",
+       "Vault_Robbed = 1\nVault_Visits = 1\n",
+       true,
+       false,
+       false,
+       3,
+       "1",
+       {"WHOA THERE!!  VAULT ACCESS DENIED!!", "Your Wisdom DROPS by 25 Experience Points!!!"},
+       "The Vault!"},
+      // The denial needs the robbery to be an earlier visit's.
+      {"a vault marked robbed but not by an earlier visit",
+       "Vault_Robbed = 1\nVault_Visits = 1\n",
+       false,
+       false,
+       false,
+       3,
+       "1",
+       {"The Vault!"},
+       "VAULT ACCESS DENIED"},
+      {"the day's two tries at the vault used",
+       "Vault_Visits = 2\n",
+       false,
+       false,
+       false,
+       3,
+       "1",
+       {"\"You have already visited the Vault 2 times today.",
+        "No more visits are allowed today.  Try again tomorrow."},
+       "The Vault!"},
+      {"a well that takes no wishes",
+       "",
+       false,
+       false,
+       false,
+       0,
+       "W",
+       {"The Wishing Well is now closed!", "You are only allowed 0 Wishes per Day!",
+        "You have made 0 Wishes so far today."},
+       "You wish for"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Lair_Visit v({.players = Tess("Experience = 1000\n"),
+                  .module_fields = c.module_fields,
+                  .wishes_per_day = c.wishes_per_day,
+                  .keys = c.key});
+    v.session.Vault_Robbed_Earlier = c.robbed_earlier;
+    v.session.Corridor_Done_Earlier = c.corridor_earlier;
+    v.session.Garden_Done_Earlier = c.garden_earlier;
+    EXPECT_TRUE(v.Run(Lair_Menu));
+    for (const char* line : c.seen)
+      EXPECT_TRUE(v.Shows(line)) << line << "\n" << v.Transcript();
+    EXPECT_FALSE(v.Shows(c.not_seen)) << v.Transcript();
+  }
+}
+
+TEST(Lair_Menu, The_Keys_It_Lists_And_The_Keys_It_Takes) {
+  const struct {
+    const char* what;
+    bool test_bbs, author;
+    const char* options;
+    bool codes_line, codes_shown, denied;
+  } cases[] = {
+      {"an ordinary BBS", false, false, "ACGHLQRSTUVW12345Z?", false, false, false},
+      {"the author's own BBS, not a test BBS", false, true, "ACGHLQRSTUVW12345Z?", true, false,
+       false},
+      {"a test BBS", true, false, "ACGHLQRSTUVW12345Z?*", false, false, true},
+      {"a test BBS of the author", true, true, "ACGHLQRSTUVW12345Z?*", true, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Lair_Visit v({.players = Tess(),
+                  .adjust_config = c.author ? Author_Runs_The_Bbs : nullptr,
+                  .keys = "*X"});
+    v.session.Test_Bbs = c.test_bbs;
+    EXPECT_TRUE(v.Run(Lair_Menu));
+    EXPECT_TRUE(v.Shows(std::string("Lair Menu: (? for menu. [Options: ") + c.options + "])"));
+    EXPECT_EQ(v.Shows("(*) View Vault Codes -- For Xohqm Xmozqdeq's use only."), c.codes_line);
+    EXPECT_EQ(v.Shows("Vault codes: 07 42 00"), c.codes_shown);
+    EXPECT_EQ(v.Shows("Access to * Menu option is denied. Try something else."), c.denied);
+    // X is taken although the prompt does not list it.
+    EXPECT_TRUE(v.Shows("So you want to leave this wondrous Lair")) << v.Transcript();
+  }
+}
+
+TEST(Lair_Menu, Every_Reading_Of_The_Notices_Brings_The_Forest_Fight_Gift) {
+  Lair_Visit v({.players = Tess("Level = 12\nForest_Fights = 10\n"), .keys = "RNRN"});
+  EXPECT_TRUE(v.Run(Lair_Menu));
+  EXPECT_EQ(v.Count("You have a vague feeling that you did something right."), 2);
+  EXPECT_EQ(v.Lord().Forest_Fights(), 10 + 18 + 18);
+  EXPECT_EQ(v.Module().Forest_Fights_Today(), 36);
+}
+
+}  // namespace
+}  // namespace murk
