@@ -1,5 +1,11 @@
 #include "lair/lair_menu.hpp"
 
+#include <algorithm>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
 #include "core/config.hpp"
 #include "core/lord_host.hpp"
 #include "core/player_database.hpp"
@@ -27,97 +33,37 @@
 namespace murk {
 namespace {
 
-void Show_Menu(Session& session) {
-  Terminal& door = session.door;
-  Door_Title(door, std::string("  `#") + Program_Name + " - `%The Lair");
-  Door_Print_Line(door, "  `!You walk into a dimly lit, musty smelling room with quite a");
-  Door_Print_Line(door, "  `!few people sitting at tables talking amongst themselves `%...");
-  Door_Blank_Lines(door, 1);
-  Door_Print_Line(
-      door, "  `$(`!A`$) `0- `%Approach Large Man              `$(`!G`$) `0- `%Garden of Lust");
-  Door_Print_Line(
-      door, "  `$(`!C`$) `0- `%Corridor of Destiny             `$(`!S`$) `0- `%Stay the Night");
-  Door_Print_Line(door,
-                  "  `$(`!H`$) `0- `%Hall of Illusions               `$(`!W`$) `0- `%Wishing Well");
-  Door_Print_Line(door,
-                  "  `$(`!T`$) `0- `%Talk With Others                `$(`!1`$) `0- `%The Vault");
-  Door_Print_Line(
-      door, "  `$(`!V`$) `0- `%View your LORD Stats            `$(`!L,Q`$) `0- `%Return to `@LORD");
-  Door_Print_Line(
-      door, "  `$(`!Z`$) `0- `%Zelda the Wise                  `$(`!R`$) `0- `%Read IGM Notices");
-  Door_Print_Line(
-      door, "  `$(`!4`$) `0- `%Armour Shop                     `$(`!5`$) `0- `%Weapons Shop ");
-  Door_Blank_Lines(door, 1);
-  Door_Print_Line(door, "  `$(`!U`$)`%se our `$ATM Service `0-- `@Service Charge required) ");
-  Door_Print_Line(door, "  `$(`!2`$) `0- `%Repair Negative/Over-Range LORD Stats ");
-  Door_Print_Line(door, "  `$(`!3`$) `0- `%Sell Children For Gems.");
-  Door_Print_Line(
-      door, "  `$(`!X`$) `0- `!Use Fast Exit `%- `#(`%Skips Stats/Usage Reports screens.`#) ");
-  if (session.Author_Sysop()) {
-    Door_Blank_Lines(door, 1);
-    Door_Print_Line(door, "  `$(`!*`$) `%View Vault Codes `#-- `0For Xohqm Xmozqdeq's use only. ");
-  }
-  Door_Blank_Lines(door, 1);
-  Door_Print_Line(
-      door, session.Test_Bbs
-                ? "  `0Lair Menu: `%(`!? for menu. `![`0Options: `$ACGHLQRSTUVW12345Z?*`!]`%)"
-                : "  `0Lair Menu: `%(`!? for menu. `![`0Options: `$ACGHLQRSTUVW12345Z?`!]`%)");
-  Door_Print(door, "    `!What is your choice, `$" + session.lord.Name() + "?`!: `$");
-}
+// The options that are the menu's own rather than an event's.
 
-void Well_Entry(Session& session) {
+void Repair_Option(Session& session) {
   Terminal& door = session.door;
-  Save_Player_Record(session);
-  if (Well_Open(session.player.Wishes_Today(), session.config.Wishes_Per_Day)) {
-    Wishing_Well(session);
-    Door_More(door);
-    return;
-  }
-  Door_Title(door, "  `#WHOA PARDNER`%!!  `!The `0Wishing Well `!is now `#closed`%!");
-  Door_Print_Line(door, "  `0You are only allowed `$" +
-                            std::to_string(session.config.Wishes_Per_Day) +
-                            " `!Wishes per Day`%!  `0Don't be greedy now!");
-  Door_Print_Line(door, "  `0You have made `!" + std::to_string(session.player.Wishes_Today()) +
-                            " `%Wishes `0so far today.");
+  Door_Print_Line(door, "  `!Checking your `@LORD `!Stats for invalid values.  If any are ");
+  Door_Print_Line(door, "  `!found, they will be fixed automatically.  ");
   Door_Blank_Lines(door, 1);
-  Door_Print_Line(door, "  `%You realize that you have used all of your `!Wishes `%for today.");
-  Door_Print_Line(door, "  `%Reluctantly, you turn away from the `$Wishing Well, `%but you ");
-  Door_Print_Line(door, "  `%can hardly wait until tomorrow, when you can make new `%wishes`0! ");
-  if (session.Author_Sysop()) {
-    Door_Blank_Lines(door, 1);
-    Door_Print_Line(door, "  `0SPECIAL NOTICE: `!Personal usage code. For use ONLY by IGM author.");
-    Door_Blank_Lines(door, 1);
-    Door_Print_Line(door, "    `!Harbor Lantern Player is granted repeat access to ");
-    Door_Print_Line(door, "    `!the `0Wishing Well.  `!Have fun making your wishes. ");
-    Save_Player_Record(session);
-    Door_Blank_Lines(door, 1);
-    Door_More(door);
-    Wishing_Well(session);
-  }
-  Door_Blank_Lines(door, 1);
+  Repair_Stats(session);
   Door_More(door);
 }
 
-void Notices_And_Gift(Session& session) {
+[[noreturn]] void Return_To_Lord(Session& session) {
   Terminal& door = session.door;
-  Door_Blank_Lines(door, 2);
-  Show_Notices(session);
-  const std::int32_t gift = std::min<std::int32_t>(
-      20, Bounded_Change(session.lord.Forest_Fights(),
-                         static_cast<std::int32_t>(Cut_Fraction(session.lord.Level(), 3, 2)),
-                         Stat_Cap, 0, Add_Capped));
-  session.lord.Forest_Fights() += gift;
-  Count_Up(session.player.Forest_Fights_Today(), gift);
-  Door_Print_Line(door, "  `0You feel different, but can't identify what happened.  The ");
-  Door_Print_Line(door, "  `0thought occurs to you that it was something good, though.");
+  Door_Title(door, "  `#Leaving the Hideout `%...");
+  Door_Print_Line(door, "  `!As you say goodbye to the `0McCour clan `!members, you recollect ");
+  Door_Print_Line(door, "  `!what a great hideout this is!  You plan to return soon in hope ");
+  Door_Print_Line(door, "  `!that they can help you in your quest for riches, honor, and ");
+  Door_Print_Line(door, session.Is_Female ? "  `!handsome studs`%!" : "  `!hot, sexy wenches`%!");
+  Leave_Lair(session, Leaving::Ordinary);
+}
+
+[[noreturn]] void Fast_Exit(Session& session) {
+  Terminal& door = session.door;
   Door_Blank_Lines(door, 1);
-  Door_Print_Line(door, "  `!You have a vague feeling that you did something right.");
-  Store_Lord_Player_On(session);
-  // The day's count of the gift is the module record's: saved now too, so a dropped connection
-  // at the MORE prompt below keeps it.
-  Save_Player_Record(session);
+  Door_Print_Line(door, "  `!So you want to leave this wondrous `#Lair, `!and pretty `@dang");
+  Door_Print_Line(door, "  `@fast `!also, huh?  OK-dokey, your wish is granted.  Don't ");
+  Door_Print_Line(door, "  `!forget to change your undies if the `#Lair's `!denizens scared ");
+  Door_Print_Line(door, "  `!you into wetting yourself `%<G>. `@Goodbye. ");
   Door_Blank_Lines(door, 1);
-  Door_More(door);
+  door.Door_Delay(2000);
+  Short_Exit(session);
 }
 
 void Vault_Codes_Option(Session& session) {
@@ -143,94 +89,156 @@ void Vault_Codes_Option(Session& session) {
   Door_More(door);
 }
 
-// The options that wait a moment before their action.
-bool Waits_First(char key) {
-  return std::string_view("ACGHSVZ451RLQ").find(key) != std::string_view::npos;
+// Where an option's label stands on the menu screen.
+enum class Place {
+  Left,       // the left column of a line; the next option's label ends the line
+  Right,      // the right column
+  Line,       // a line of its own
+  After_Gap,  // a line of its own, after an empty line
+};
+
+// Who is offered an option.
+enum class Offer {
+  Listed,    // everyone, and the prompt lists its keys
+  Unlisted,  // everyone, though the prompt does not list it
+  Test_Bbs,  // a test BBS only (its label is shown to the author, on any BBS)
+};
+
+// One option of the Lair menu: its keys, its label as the menu shows it, the wait before it, the
+// check that may turn the player away (showing why) and what it runs.
+struct Lair_Option {
+  const char* keys;
+  Place place;
+  const char* label;  // nullptr: no line of its own
+  Offer offer;
+  bool waits;  // 1.5 s before the check and the action
+  bool (*entry_check)(Session&);
+  void (*action)(Session&);
+};
+
+constexpr bool Waits = true;
+constexpr bool At_Once = false;
+
+// The menu as the screen shows it, top to bottom and left to right; its option string and what
+// each key does come from here too, so an option is one row.
+constexpr Lair_Option Lair_Options[] = {
+    {"A", Place::Left, "  `$(`!A`$) `0- `%Approach Large Man              ", Offer::Listed, Waits,
+     nullptr, Conan_Office},
+    {"G", Place::Right, "`$(`!G`$) `0- `%Garden of Lust", Offer::Listed, Waits, Garden_Entry_Check,
+     Gardens_Of_Lust},
+    {"C", Place::Left, "  `$(`!C`$) `0- `%Corridor of Destiny             ", Offer::Listed, Waits,
+     Corridor_Entry_Check, Corridor_Of_Destiny},
+    {"S", Place::Right, "`$(`!S`$) `0- `%Stay the Night", Offer::Listed, Waits, nullptr,
+     Stay_The_Night},
+    {"H", Place::Left, "  `$(`!H`$) `0- `%Hall of Illusions               ", Offer::Listed, Waits,
+     Hall_Entry_Check, Hall_Of_Illusions},
+    {"W", Place::Right, "`$(`!W`$) `0- `%Wishing Well", Offer::Listed, At_Once, nullptr,
+     Well_Entry},
+    {"T", Place::Left, "  `$(`!T`$) `0- `%Talk With Others                ", Offer::Listed, At_Once,
+     nullptr, Talk_With_Locals},
+    {"1", Place::Right, "`$(`!1`$) `0- `%The Vault", Offer::Listed, Waits, Vault_Entry_Check,
+     The_Vault},
+    {"V", Place::Left, "  `$(`!V`$) `0- `%View your LORD Stats            ", Offer::Listed, Waits,
+     nullptr,
+     [](Session& session) {
+       Stats_Screen(session);
+       session.door.Door_Delay(2000);
+     }},
+    {"LQ", Place::Right, "`$(`!L,Q`$) `0- `%Return to `@LORD", Offer::Listed, Waits, nullptr,
+     Return_To_Lord},
+    {"Z", Place::Left, "  `$(`!Z`$) `0- `%Zelda the Wise                  ", Offer::Listed, Waits,
+     nullptr, Lady_Zelda},
+    {"R", Place::Right, "`$(`!R`$) `0- `%Read IGM Notices", Offer::Listed, Waits, nullptr,
+     Read_Notices},
+    {"4", Place::Left, "  `$(`!4`$) `0- `%Armour Shop                     ", Offer::Listed, Waits,
+     nullptr, Armour_Shop},
+    {"5", Place::Right, "`$(`!5`$) `0- `%Weapons Shop ", Offer::Listed, Waits, nullptr,
+     Weapon_Shop},
+    {"U", Place::After_Gap, "  `$(`!U`$)`%se our `$ATM Service `0-- `@Service Charge required) ",
+     Offer::Listed, At_Once, nullptr, Atm_Service},
+    {"2", Place::Line, "  `$(`!2`$) `0- `%Repair Negative/Over-Range LORD Stats ", Offer::Listed,
+     At_Once, nullptr, Repair_Option},
+    {"3", Place::Line, "  `$(`!3`$) `0- `%Sell Children For Gems.", Offer::Listed, At_Once, nullptr,
+     [](Session& session) {
+       Sell_Kids(session);
+       Door_More(session.door);
+     }},
+    {"X", Place::Line,
+     "  `$(`!X`$) `0- `!Use Fast Exit `%- `#(`%Skips Stats/Usage Reports screens.`#) ",
+     Offer::Unlisted, At_Once, nullptr, Fast_Exit},
+    {"*", Place::After_Gap, "  `$(`!*`$) `%View Vault Codes `#-- `0For Xohqm Xmozqdeq's use only. ",
+     Offer::Test_Bbs, At_Once, nullptr, Vault_Codes_Option},
+    // The menu again.
+    {"?", Place::Line, nullptr, Offer::Listed, At_Once, nullptr, nullptr},
+};
+
+// A key taken by two rows would only ever run the first.
+constexpr bool Every_Key_Once() {
+  std::string_view seen_keys[std::size(Lair_Options)];
+  std::size_t rows = 0;
+  for (const Lair_Option& option : Lair_Options) {
+    for (std::size_t row = 0; row < rows; ++row)
+      for (const char key : std::string_view(option.keys))
+        if (seen_keys[row].find(key) != std::string_view::npos) return false;
+    seen_keys[rows++] = option.keys;
+  }
+  return true;
+}
+static_assert(Every_Key_Once(), "a key of the Lair menu belongs to two options");
+
+// The prompt lists its keys in an order of its own, not the screen's: the letters but Z, the
+// digits, then Z, ? and *.
+constexpr std::string_view Prompt_Key_Order = "ABCDEFGHIJKLMNOPQRSTUVWXY0123456789Z?*";
+
+bool Offered(const Session& session, const Lair_Option& option) {
+  return option.offer != Offer::Test_Bbs || session.Test_Bbs;
 }
 
-void Run_Option(Session& session, char key) {
+bool Label_Shown(const Session& session, const Lair_Option& option) {
+  return option.label != nullptr && (option.offer != Offer::Test_Bbs || session.Author_Sysop());
+}
+
+// The keys the prompt lists (`listed`) or the menu takes.
+std::string Menu_Keys(const Session& session, bool listed) {
+  std::string keys;
+  for (const Lair_Option& option : Lair_Options)
+    if (Offered(session, option) && !(listed && option.offer == Offer::Unlisted))
+      keys += option.keys;
+  std::sort(keys.begin(), keys.end(),
+            [](char a, char b) { return Prompt_Key_Order.find(a) < Prompt_Key_Order.find(b); });
+  return keys;
+}
+
+const Lair_Option& Option_For(char key) {
+  for (const Lair_Option& option : Lair_Options)
+    if (std::string_view(option.keys).find(key) != std::string_view::npos) return option;
+  throw std::logic_error(std::string("the Lair menu has no option for the key ") + key);
+}
+
+void Show_Menu(Session& session) {
   Terminal& door = session.door;
-  if (Waits_First(key)) door.Door_Delay(1500);
-  switch (key) {
-    case 'A':
-      Conan_Office(session);
-      break;
-    case 'C':
-      if (Corridor_Entry_Check(session)) Corridor_Of_Destiny(session);
-      break;
-    case 'G':
-      if (Garden_Entry_Check(session)) Gardens_Of_Lust(session);
-      break;
-    case 'H':
-      if (Hall_Entry_Check(session)) Hall_Of_Illusions(session);
-      break;
-    case 'S':
-      Stay_The_Night(session);
-      break;
-    case 'T':
-      Talk_With_Locals(session);
-      break;
-    case 'U':
-      Atm_Service(session);
-      break;
-    case 'V':
-      Stats_Screen(session);
-      door.Door_Delay(2000);
-      break;
-    case 'Z':
-      Lady_Zelda(session);
-      break;
-    case '4':
-      Armour_Shop(session);
-      break;
-    case '5':
-      Weapon_Shop(session);
-      break;
-    case '3':
-      Sell_Kids(session);
-      Door_More(door);
-      break;
-    case '1':
-      if (Vault_Entry_Check(session)) The_Vault(session);
-      break;
-    case 'W':
-      Well_Entry(session);
-      break;
-    case 'R':
-      Notices_And_Gift(session);
-      break;
-    case '2':
-      Door_Print_Line(door, "  `!Checking your `@LORD `!Stats for invalid values.  If any are ");
-      Door_Print_Line(door, "  `!found, they will be fixed automatically.  ");
-      Door_Blank_Lines(door, 1);
-      Repair_Stats(session);
-      Door_More(door);
-      break;
-    case 'L':
-    case 'Q':
-      Door_Title(door, "  `#Leaving the Hideout `%...");
-      Door_Print_Line(door,
-                      "  `!As you say goodbye to the `0McCour clan `!members, you recollect ");
-      Door_Print_Line(door, "  `!what a great hideout this is!  You plan to return soon in hope ");
-      Door_Print_Line(door, "  `!that they can help you in your quest for riches, honor, and ");
-      Door_Print_Line(door,
-                      session.Is_Female ? "  `!handsome studs`%!" : "  `!hot, sexy wenches`%!");
-      Leave_Lair(session, Leaving::Ordinary);
-    case 'X':
-      Door_Blank_Lines(door, 1);
-      Door_Print_Line(door, "  `!So you want to leave this wondrous `#Lair, `!and pretty `@dang");
-      Door_Print_Line(door, "  `@fast `!also, huh?  OK-dokey, your wish is granted.  Don't ");
-      Door_Print_Line(door, "  `!forget to change your undies if the `#Lair's `!denizens scared ");
-      Door_Print_Line(door, "  `!you into wetting yourself `%<G>. `@Goodbye. ");
-      Door_Blank_Lines(door, 1);
-      door.Door_Delay(2000);
-      Short_Exit(session);
-    case '*':
-      Vault_Codes_Option(session);
-      break;
-    default:
-      break;
+  Door_Title(door, std::string("  `#") + Program_Name + " - `%The Lair");
+  Door_Print_Line(door, "  `!You walk into a dimly lit, musty smelling room with quite a");
+  Door_Print_Line(door, "  `!few people sitting at tables talking amongst themselves `%...");
+  Door_Blank_Lines(door, 1);
+  for (const Lair_Option& option : Lair_Options) {
+    if (!Label_Shown(session, option)) continue;
+    if (option.place == Place::After_Gap) Door_Blank_Lines(door, 1);
+    if (option.place == Place::Left)
+      Door_Print(door, option.label);
+    else
+      Door_Print_Line(door, option.label);
   }
+  Door_Blank_Lines(door, 1);
+  Door_Print_Line(door, "  `0Lair Menu: `%(`!? for menu. `![`0Options: `$" +
+                            Menu_Keys(session, true) + "`!]`%)");
+  Door_Print(door, "    `!What is your choice, `$" + session.lord.Name() + "?`!: `$");
+}
+
+void Run_Option(Session& session, const Lair_Option& option) {
+  if (option.waits) session.door.Door_Delay(1500);
+  if (option.entry_check && !option.entry_check(session)) return;
+  if (option.action) option.action(session);
 }
 
 void Repair_On_The_Way_Out(Session& session) {
@@ -263,12 +271,12 @@ char Event_Choice(Session& session, const char* allowed) {
 }
 
 void Lair_Menu(Session& session) {
+  const std::string keys = Menu_Keys(session, false);
   for (;;) {
     Show_Menu(session);
-    const char key = Door_Get_Choice(
-        session.door, session.Test_Bbs ? "ACGHLQRSTUVWX12345Z?*" : "ACGHLQRSTUVWX12345Z?");
+    const char key = Door_Get_Choice(session.door, keys);
     Door_Echo_Choice(session.door, key);
-    Run_Option(session, key);
+    Run_Option(session, Option_For(key));
   }
 }
 

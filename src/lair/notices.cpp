@@ -1,8 +1,12 @@
 #include "lair/notices.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
+#include "core/lord_host.hpp"
+#include "core/player_database.hpp"
+#include "core/rules.hpp"
 #include "text/coded_text.hpp"
 #include "text/numbers.hpp"
 
@@ -100,6 +104,31 @@ void Show_Notices(Session& session) {
 
 std::int16_t Notice_Rent_Figure(int level) {
   return static_cast<std::int16_t>(level * 500);
+}
+
+void Read_Notices(Session& session) {
+  Terminal& door = session.door;
+  Door_Blank_Lines(door, 2);
+  Show_Notices(session);
+  const std::int32_t gift = Notices_Gift_Fights(session.lord.Level(), session.lord.Forest_Fights());
+  session.lord.Forest_Fights() += gift;
+  Count_Up(session.player.Forest_Fights_Today(), gift);
+  Door_Print_Line(door, "  `0You feel different, but can't identify what happened.  The ");
+  Door_Print_Line(door, "  `0thought occurs to you that it was something good, though.");
+  Door_Blank_Lines(door, 1);
+  Door_Print_Line(door, "  `!You have a vague feeling that you did something right.");
+  Store_Lord_Player_On(session);
+  // The day's count of the gift is the module record's: saved now too, so a dropped connection
+  // at the MORE prompt below keeps it.
+  Save_Player_Record(session);
+  Door_Blank_Lines(door, 1);
+  Door_More(door);
+}
+
+std::int32_t Notices_Gift_Fights(int level, std::int32_t fights) {
+  return std::min<std::int32_t>(
+      20, Bounded_Change(fights, static_cast<std::int32_t>(Cut_Fraction(level, 3, 2)), Stat_Cap, 0,
+                         Add_Capped));
 }
 
 }  // namespace murk

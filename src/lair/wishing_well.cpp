@@ -580,6 +580,39 @@ void Wish_Status_Text(Session& session, const Wish_Visit& visit) {
 
 }  // namespace
 
+void Well_Entry(Session& session) {
+  Terminal& door = session.door;
+  Save_Player_Record(session);
+  if (Well_Open(session.player.Wishes_Today(), session.config.Wishes_Per_Day)) {
+    Wishing_Well(session);
+    Door_More(door);
+    return;
+  }
+  Door_Title(door, "  `#WHOA PARDNER`%!!  `!The `0Wishing Well `!is now `#closed`%!");
+  Door_Print_Line(door, "  `0You are only allowed `$" +
+                            std::to_string(session.config.Wishes_Per_Day) +
+                            " `!Wishes per Day`%!  `0Don't be greedy now!");
+  Door_Print_Line(door, "  `0You have made `!" + std::to_string(session.player.Wishes_Today()) +
+                            " `%Wishes `0so far today.");
+  Door_Blank_Lines(door, 1);
+  Door_Print_Line(door, "  `%You realize that you have used all of your `!Wishes `%for today.");
+  Door_Print_Line(door, "  `%Reluctantly, you turn away from the `$Wishing Well, `%but you ");
+  Door_Print_Line(door, "  `%can hardly wait until tomorrow, when you can make new `%wishes`0! ");
+  if (session.Author_Sysop()) {
+    Door_Blank_Lines(door, 1);
+    Door_Print_Line(door, "  `0SPECIAL NOTICE: `!Personal usage code. For use ONLY by IGM author.");
+    Door_Blank_Lines(door, 1);
+    Door_Print_Line(door, "    `!Harbor Lantern Player is granted repeat access to ");
+    Door_Print_Line(door, "    `!the `0Wishing Well.  `!Have fun making your wishes. ");
+    Save_Player_Record(session);
+    Door_Blank_Lines(door, 1);
+    Door_More(door);
+    Wishing_Well(session);
+  }
+  Door_Blank_Lines(door, 1);
+  Door_More(door);
+}
+
 void Wishing_Well(Session& session) {
   Terminal& door = session.door;
   Show_Well(session);

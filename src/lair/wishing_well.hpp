@@ -9,6 +9,9 @@ namespace murk {
 // One wish per visit from nineteen; a wish that brings nothing is not counted, so another may be
 // made later the same day. Returns to the Lair menu.
 void Wishing_Well(Session& session);
+// The menu's way to the well: the record saved, then the well and a pause after it while it takes
+// wishes today; else the notice that it is closed (the author may wish all the same).
+void Well_Entry(Session& session);
 
 // The well's rules.
 

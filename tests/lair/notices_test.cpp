@@ -22,6 +22,17 @@ TEST(Notice_Rules, The_Rent_Figure_Is_Zeldas_Price_Without_Its_Cap) {
     EXPECT_EQ(Notice_Rent_Figure(figure.level), figure.figure) << "level " << figure.level;
 }
 
+TEST(Notice_Rules, The_Gift_Of_Forest_Fights) {
+  const struct {
+    int level;
+    std::int32_t fights, gift;
+  } rows[] = {{1, 10, 1},   {3, 10, 4},      {12, 10, 18},   {14, 10, 20},
+              {20, 10, 20}, {12, 31990, 10}, {12, 32000, 0}, {0, 10, 0}};
+  for (const auto& row : rows)
+    EXPECT_EQ(Notices_Gift_Fights(row.level, row.fights), row.gift)
+        << "level " << row.level << ", " << row.fights << " fights";
+}
+
 TEST(Show_Notices, Room_Rent_Info_On_Request) {
   for (const bool yes : {true, false}) {
     Lair_Visit v({.players = Tess("Level = 12\n"), .keys = yes ? "Y" : "N"});
