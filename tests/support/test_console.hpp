@@ -52,10 +52,15 @@ class Test_Console final : public Console_Screen {
   // Runs at every wait for a key before the key is taken: to look at the screen while a dialog
   // waits.
   void On_Wait(std::function<void()> hook) { on_wait_ = std::move(hook); }
+  // Runs at every Door_Delay, with its length: to look at what a pause shows.
+  void On_Delay(std::function<void(int)> hook) { on_delay_ = std::move(hook); }
 
   Key Read_Console_Key() override;
   bool Key_Waiting() override { return !keys_.empty(); }
-  void Door_Delay(int milliseconds) override { delayed_ms_ += milliseconds; }
+  void Door_Delay(int milliseconds) override {
+    delayed_ms_ += milliseconds;
+    if (on_delay_) on_delay_(milliseconds);
+  }
   std::unique_ptr<Console_Window> Open_Window(int column, int row, int width, int height,
                                               Screen_Colour colour) override;
   void Error_Tone() override { ++tones_; }
@@ -87,6 +92,7 @@ class Test_Console final : public Console_Screen {
   std::vector<Window*> windows_;
   std::deque<Key> keys_;
   std::function<void()> on_wait_;
+  std::function<void(int)> on_delay_;
   int tones_ = 0;
   int bells_ = 0;
   long long delayed_ms_ = 0;
