@@ -1,0 +1,149 @@
+#include "editor/editor_program.hpp"
+
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console_dialogs.hpp"
+#include "console/curses_console.hpp"
+#include "core/session.hpp"
+#include "core/settings.hpp"
+#include "editor/editor_config.hpp"
+#include "editor/player_editor.hpp"
+#include "platform/files.hpp"
+#include "platform/io_error.hpp"
+#include "platform/process.hpp"
+#include "platform/signals.hpp"
+#include "platform/terminal_mode.hpp"
+#include "text/coded_text.hpp"
+#include "text/door.hpp"
+#include "text/numbers.hpp"
+#include "text/program_end.hpp"
+#include "text/transports.hpp"
+
+namespace murk {
+namespace {
+
+constexpr int Exit_Done = 0;
+constexpr int Exit_No_Console = 1;
+constexpr int Exit_Internal_Error = 70;
+
+void Show_Help(const std::string& directory) {
+  std::cout
+      << "murkedit " << Editor_Version << ": the player database editor of Murkhollow"
+      << Version_Text
+      << ".\n"
+         "\n"
+         "Usage: murkedit [/DEBUG]\n"
+         "       murkedit --help | --version\n"
+         "\n"
+         "A full-screen program for the local console (a terminal of at least 80 x 25). It\n"
+         "shows one record of MURKPLAY.DAT at a time; a key changes a field, and every change\n"
+         "is written at once, safely while nodes play. /DEBUG (in any case) lets the LORD\n"
+         "player number and the spouse number be changed too.\n"
+         "\n"
+         "It reads MURKEDIT.CFG in the directory of its own program file (the directory of\n"
+         "the symbolic link it was started through, if any); here that is\n"
+         "  "
+      << directory
+      << "\n"
+         "Its first line names the module directory, which holds MURKPLAY.DAT (empty: this\n"
+         "directory). When the file is missing, murkedit asks for the directory and writes it.\n"
+         "\n"
+         "Exit codes:\n"
+         "  0    done (also when MURKPLAY.DAT is missing: the screen says so)\n"
+         "  1    no terminal to run on, or ended by Ctrl-C or a signal\n"
+         "  70   an internal error such as too little memory\n"
+         "  any other: the run-time error number of a failed file operation (2 file not\n"
+         "       found, 3 path not found, 5 access denied, 100 read error, 101 write error\n"
+         "       or disk full, 150 write-protected), reported on standard error\n";
+}
+
+// The lines for a missing database, on standard output: they stay on the terminal once the
+// program has ended, as they would on a PC's screen.
+void Report_Missing_Database(Signal_Watch& signals, const std::string& database) {
+  Door_Options options;
+  options.limits = false;
+  options.utf8 = Is_Terminal(Standard_Output) && Locale_Is_Utf8();
+  Door door(Make_Stdio_Transport(Standard_Input, Standard_Output, &signals), options);
+  Door_Clear_Screen(door);
+  Show_Missing_Database(door, database);
+  door.Foreground(7);
+  door.Background(0);
+}
+
+int Run_Editor(const std::string& directory, bool debug, const Settings& settings,
+               Signal_Watch& signals) {
+  std::optional<Curses_Console> console;
+  const Console_Options options{.delay_scale = settings.delay_scale};
+  std::optional<std::string> database_dir = Read_Database_Dir(directory);
+  if (!database_dir) {
+    console.emplace(signals, options);
+    Console_Dialogs dialogs(*console);
+    Door_Clear_Screen(*console);
+    database_dir = Ask_Database_Dir(dialogs, directory);
+  }
+  const std::string database = Database_File(directory, *database_dir);
+  if (!File_Exists(database)) {
+    console.reset();
+    Report_Missing_Database(signals, database);
+    return Exit_Done;
+  }
+  if (!console) console.emplace(signals, options);
+  Console_Dialogs dialogs(*console);
+  Player_Editor editor(*console, dialogs, {.database = database, .debug = debug});
+  editor.Run();
+  return Exit_Done;
+}
+
+}  // namespace
+
+int Editor_Main(int argc, char** argv) {
+  const std::string program = argc > 0 ? argv[0] : "murkedit";
+  const std::string directory = Program_Directory(program);
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--help" || argument == "-h" || argument == "/?" || argument == "-?") {
+      Show_Help(directory);
+      return Exit_Done;
+    }
+    if (argument == "--version") {
+      std::cout << "murkedit " << Editor_Version << " (Murkhollow" << Version_Text << ")\n";
+      return Exit_Done;
+    }
+  }
+  // Only the first parameter counts; any other is ignored.
+  const bool debug = argc > 1 && Upper_Copy(argv[1]) == "/DEBUG";
+
+  std::vector<std::string> warnings;
+  const Settings settings =
+      Settings::Read([](const char* name) { return std::getenv(name); }, warnings);
+  for (const std::string& warning : warnings)
+    std::cerr << "murkedit: " << warning << "\n";
+
+  Signal_Watch signals;
+  std::string error;
+  int code = Exit_Done;
+  // The console is gone (and the terminal back in its own mode) when a handler runs.
+  try {
+    code = Run_Editor(directory, debug, settings, signals);
+  } catch (const Program_End& end) {
+    code = end.code;
+  } catch (const Io_Error& failure) {
+    error = failure.what();
+    code = failure.run_time_code();
+  } catch (const Console_Error& failure) {
+    error = failure.what();
+    code = Exit_No_Console;
+  } catch (const std::exception& failure) {
+    error = failure.what();
+    code = Exit_Internal_Error;
+  }
+  if (!error.empty()) std::cerr << "murkedit: " << error << "\n";
+  return code;
+}
+
+}  // namespace murk
