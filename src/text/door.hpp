@@ -85,6 +85,8 @@ class Door final : public Terminal {
   void Begin_Exit_Steps() { ending_ = true; }
 
   const Screen_Model& Screen() const { return screen_; }
+  // For tests that read everything printed (see Screen_Model::Transcript).
+  void Keep_Transcript() { screen_.Keep_Transcript(); }
   Transport& Connection() { return *transport_; }
 
  private:

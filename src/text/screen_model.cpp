@@ -56,7 +56,7 @@ void Screen_Model::Feed(std::string_view bytes) {
           wrap_pending_ = false;
         } else if (c == '\n') {
           line_feed();
-          transcript_ += '\n';
+          note('\n');
         } else if (c == '\b') {
           if (column_ > 0) --column_;
           wrap_pending_ = false;
@@ -107,7 +107,7 @@ void Screen_Model::put(char c) {
   cell.foreground = static_cast<std::uint8_t>(Pc_To_Ansi(ansi_foreground_) + (bright_ ? 8 : 0));
   cell.background = static_cast<std::uint8_t>(Pc_To_Ansi(ansi_background_));
   cell.blink = blink_;
-  transcript_ += c;
+  note(c);
   if (column_ == Columns - 1)
     wrap_pending_ = true;
   else
@@ -143,7 +143,7 @@ void Screen_Model::run_csi(char final) {
       row_ = std::clamp(row, 1, Rows) - 1;
       column_ = std::clamp(column, 1, Columns) - 1;
       wrap_pending_ = false;
-      transcript_ += '\n';
+      note('\n');
       break;
     }
     case 'A':
@@ -167,7 +167,7 @@ void Screen_Model::run_csi(char final) {
       if (mode == 2) {
         // As ANSI.SYS and BBS terminals do, a full clear also homes the cursor.
         clear_screen();
-        transcript_ += '\f';
+        note('\f');
       } else if (mode == 0) {
         for (int c = column_; c < Columns; ++c)
           cells_[row_][c] = Cell{};

@@ -37,12 +37,18 @@ class Screen_Model {
   std::string Row_Text(int row) const;
   // All rows joined by line feeds, each without trailing blanks, trailing empty rows dropped.
   std::string Text() const;
-  // Everything ever printed: text, '\n' at line feeds and cursor moves, '\f' at clear screen.
+  // Everything printed since Keep_Transcript: text, '\n' at line feeds and cursor moves, '\f' at
+  // clear screen. Only tests read it, and it grows with every character a visit prints, so it is
+  // kept only when asked for: a node's memory must not grow however long a caller plays.
+  void Keep_Transcript() { keep_transcript_ = true; }
   const std::string& Transcript() const { return transcript_; }
   void Clear_Transcript() { transcript_.clear(); }
 
  private:
   void put(char c);
+  void note(char c) {
+    if (keep_transcript_) transcript_ += c;
+  }
   void line_feed();
   void clear_screen();
   void run_csi(char final);
@@ -62,6 +68,7 @@ class Screen_Model {
 
   enum class State { Text, Escape, Csi, Osc, Osc_Escape } state_ = State::Text;
   std::string parameters_;
+  bool keep_transcript_ = false;
   std::string transcript_;
 };
 

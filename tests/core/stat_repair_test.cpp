@@ -36,6 +36,7 @@ TEST_P(Stat_Repair, Repairs_With_Notices_And_Stores_The_Record) {
   // Waits at real speed cost nothing on the scripted line and show in Paused_Ms.
   auto* script = new Script_Transport;
   Door door(std::unique_ptr<Transport>(script), {.delay_scale = 1});
+  door.Keep_Transcript();
   Session session(door, visit.random, visit.clock, visit.settings);
   session.paths = visit.session.paths;
   session.info = visit.session.info;

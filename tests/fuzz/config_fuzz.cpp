@@ -42,6 +42,7 @@ struct Start_Up {
         clock(murk::Date_Time{2026, 3, 10, 2, 21, 0, 0}),
         session(door, random, clock, settings) {
     settings.delay_scale = 0;
+    door.Keep_Transcript();
     session.paths.program_file = module_dir + "murkhol3";
     session.paths.program_dir = module_dir;
     session.paths.lord_dir = lord_dir;

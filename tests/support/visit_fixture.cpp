@@ -68,6 +68,7 @@ Visit_Fixture::Visit_Fixture(Visit_Setup setup)
       door(make_script(setup.keys, script_), door_options(setup)),
       session(door, random, clock, settings),
       setup_(std::move(setup)) {
+  door.Keep_Transcript();
   script_->Answer_More(&door.Screen());
   standin::Lord_Setup players = standin::Parse_Lord_Setup(setup_.players, "Visit_Setup.players");
   standin::Create_Lord_Dir(lord_dir, players, {.module_program = module_dir + "murkhol3"});

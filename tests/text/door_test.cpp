@@ -18,6 +18,7 @@ struct Scripted_Door {
     auto transport = std::make_unique<test::Script_Transport>();
     script = transport.get();
     door = std::make_unique<Door>(std::move(transport), options);
+    door->Keep_Transcript();
   }
   test::Script_Transport* script;
   std::unique_ptr<Door> door;

@@ -256,6 +256,7 @@ class Caller_Run {
     world_.Write_Info(0, {.fairy = fairy_});
     ++visits_today_;
 
+    door.Keep_Transcript();
     script.Answer_More(&door.Screen());
     script.On_Wait([&] { At_Key_Wait(session, door, script); });
     const int code = Run_With_Exit_Steps(session, [](Session& s) { Module_Visit(s, {}); });
