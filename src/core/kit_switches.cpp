@@ -58,8 +58,12 @@ Kit_Switches Parse_Kit_Switches(const std::vector<std::string>& arguments) {
         if (!(switches.comm_port = number<int>(value, 0, 32767))) bad("needs a port number");
         break;
       case 'S':
-        if (!(switches.inactivity_minutes = number<int>(value, 1, 1440)))
-          bad("needs minutes 1 to 1440");
+        // Minutes, a fraction allowed (/S0.5 is half a minute).
+        switches.inactivity_minutes = number<double>(value, 0, 1440);
+        if (!switches.inactivity_minutes || *switches.inactivity_minutes <= 0) {
+          switches.inactivity_minutes.reset();
+          bad("needs minutes above 0 and up to 1440");
+        }
         break;
       case 'B':
         if (!(switches.baud = number<long>(value, 0, 100000000))) bad("needs a baud rate");

@@ -9,19 +9,19 @@ namespace murk {
 // The door kit's command-line switches. A switch is "/" or "-", a letter (any case) and its value
 // written right after the letter: /N1 /GC:\LORD -g/bbs/lord.
 struct Kit_Switches {
-  std::optional<int> node;                // /N<node>
-  std::optional<std::string> game_dir;    // /G<LORD directory>: game-module mode
-  bool local = false;                     // /L: a local session
-  std::optional<int> socket_handle;       // /H<descriptor>: an inherited telnet socket
-  std::optional<int> minutes;             // /T<minutes>: time left, instead of the drop file's
-  std::optional<int> comm_port;           // /C<port>: 0 = local, instead of the drop file's
-  std::optional<int> inactivity_minutes;  // /S<minutes>: keyboard inactivity limit
-  std::optional<long> baud;               // /B<rate>: caller's baud rate, for the record
-  std::optional<bool> utf8;               // /MU: send UTF-8, /MC: send code page 437
-  bool raw_socket = false;                // /Z: the socket carries no telnet
-  bool help = false;                      // /?
-  std::vector<std::string> other;         // parameters that are no switches (\WAKEUP)
-  std::vector<std::string> errors;        // one line per switch that could not be used
+  std::optional<int> node;                   // /N<node>
+  std::optional<std::string> game_dir;       // /G<LORD directory>: game-module mode
+  bool local = false;                        // /L: a local session
+  std::optional<int> socket_handle;          // /H<descriptor>: an inherited telnet socket
+  std::optional<int> minutes;                // /T<minutes>: time left, instead of the drop file's
+  std::optional<int> comm_port;              // /C<port>: 0 = local, instead of the drop file's
+  std::optional<double> inactivity_minutes;  // /S<minutes>: keyboard inactivity limit
+  std::optional<long> baud;                  // /B<rate>: caller's baud rate, for the record
+  std::optional<bool> utf8;                  // /MU: send UTF-8, /MC: send code page 437
+  bool raw_socket = false;                   // /Z: the socket carries no telnet
+  bool help = false;                         // /?
+  std::vector<std::string> other;            // parameters that are no switches (\WAKEUP)
+  std::vector<std::string> errors;           // one line per switch that could not be used
 };
 
 Kit_Switches Parse_Kit_Switches(const std::vector<std::string>& arguments);

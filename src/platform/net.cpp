@@ -1,5 +1,6 @@
 #include "platform/net.hpp"
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <string>
 
 #include "platform/clock.hpp"
 
@@ -70,10 +72,6 @@ Io_Result Read_Some(int fd, std::span<char> buffer) {
   return outcome_of(::read(fd, buffer.data(), buffer.size()), true);
 }
 
-Io_Result Write_Some(int fd, std::string_view bytes) {
-  return outcome_of(::write(fd, bytes.data(), bytes.size()), false);
-}
-
 Io_Result Receive_Some(int socket_fd, std::span<char> buffer) {
   return outcome_of(::recv(socket_fd, buffer.data(), buffer.size(), MSG_DONTWAIT), true);
 }
@@ -81,6 +79,55 @@ Io_Result Receive_Some(int socket_fd, std::span<char> buffer) {
 Io_Result Send_Some(int socket_fd, std::string_view bytes) {
   return outcome_of(::send(socket_fd, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL),
                     false);
+}
+
+namespace {
+
+// A second opening of the terminal or pipe behind `fd`, non-blocking, or -1. A terminal is opened
+// by its name (without becoming a controlling terminal); a pipe through /proc, the only name it
+// has.
+int open_second(int fd, const struct stat& status) {
+  const int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  if (S_ISCHR(status.st_mode) && ::isatty(fd) == 1) {
+    char name[256];
+    if (::ttyname_r(fd, name, sizeof name) == 0) {
+      const int second = ::open(name, flags);
+      // The same terminal, not one that took its name since.
+      struct stat opened {};
+      if (second >= 0 && ::fstat(second, &opened) == 0 && opened.st_rdev == status.st_rdev)
+        return second;
+      if (second >= 0) ::close(second);
+    }
+    return -1;
+  }
+  if (S_ISFIFO(status.st_mode)) {
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const int second = ::open(link.c_str(), flags);
+    struct stat opened {};
+    if (second >= 0 && ::fstat(second, &opened) == 0 && opened.st_ino == status.st_ino &&
+        opened.st_dev == status.st_dev)
+      return second;
+    if (second >= 0) ::close(second);
+  }
+  return -1;
+}
+
+}  // namespace
+
+Nonblocking_Output::Nonblocking_Output(int fd) : fd_(fd) {
+  struct stat status {};
+  if (fd < 0 || ::fstat(fd, &status) != 0) return;
+  socket_ = S_ISSOCK(status.st_mode);
+  if (!socket_) second_fd_ = open_second(fd, status);
+}
+
+Nonblocking_Output::~Nonblocking_Output() {
+  if (second_fd_ >= 0) ::close(second_fd_);
+}
+
+Io_Result Nonblocking_Output::Write_Some(std::string_view bytes) {
+  if (socket_) return Send_Some(fd_, bytes);
+  return outcome_of(::write(second_fd_ >= 0 ? second_fd_ : fd_, bytes.data(), bytes.size()), false);
 }
 
 }  // namespace murk

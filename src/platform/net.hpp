@@ -39,12 +39,34 @@ struct Io_Result {
   std::size_t bytes = 0;
 };
 
-// One read() / write().
+// One read().
 Io_Result Read_Some(int fd, std::span<char> buffer);
-Io_Result Write_Some(int fd, std::string_view bytes);
 // One recv() / send() that never blocks, whatever the socket's own flags; send() never raises
 // SIGPIPE.
 Io_Result Receive_Some(int socket_fd, std::span<char> buffer);
 Io_Result Send_Some(int socket_fd, std::string_view bytes);
+
+// Writes to a caller's output descriptor that never wait, whatever its own flags (they are the
+// host's and stay as they are), so a wait for room can have a limit: a socket is sent to with
+// MSG_DONTWAIT; a terminal or a pipe is opened a second time, with a non-blocking flag of its own.
+// Anything else (a regular file, which never keeps a writer waiting), or a terminal that cannot be
+// opened again, is written to as it is; such a write is still cut short by a caught signal.
+class Nonblocking_Output {
+ public:
+  explicit Nonblocking_Output(int fd);
+  ~Nonblocking_Output();
+  Nonblocking_Output(const Nonblocking_Output&) = delete;
+  Nonblocking_Output& operator=(const Nonblocking_Output&) = delete;
+
+  // One write; Would_Block when there is no room now.
+  Io_Result Write_Some(std::string_view bytes);
+  // False when writes may block (see above).
+  bool Never_Blocks() const { return socket_ || second_fd_ >= 0; }
+
+ private:
+  int fd_;
+  int second_fd_ = -1;
+  bool socket_ = false;
+};
 
 }  // namespace murk

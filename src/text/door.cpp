@@ -30,7 +30,9 @@ std::string sgr(int foreground, int background) {
 }  // namespace
 
 Door::Door(std::unique_ptr<Transport> transport, Door_Options options)
-    : transport_(std::move(transport)), options_(options), started_ms_(Monotonic_Ms()) {}
+    : transport_(std::move(transport)), options_(options), started_ms_(Monotonic_Ms()) {
+  limit_sends();
+}
 
 Door::~Door() {
   try {
@@ -141,6 +143,25 @@ void Door::End_Program(int code) {
 void Door::Set_Minutes_Left(int minutes) {
   // Minutes already used keep counting against the new figure.
   options_.minutes_left = minutes + Minutes_Used();
+  limit_sends();
+}
+
+void Door::Set_Inactivity_Minutes(double minutes) {
+  options_.inactivity_minutes = minutes;
+  limit_sends();
+}
+
+std::int64_t Door::inactivity_ms() const {
+  return std::llround(std::clamp(options_.inactivity_minutes, 0.0, 1440.0) * 60000);
+}
+
+void Door::limit_sends() {
+  if (!options_.limits) {
+    transport_->Limit_Sends(-1, -1);
+    return;
+  }
+  transport_->Limit_Sends(inactivity_ms(),
+                          started_ms_ + std::int64_t{options_.minutes_left} * 60000);
 }
 
 int Door::Minutes_Used() const {
@@ -175,8 +196,7 @@ char Door::Read_Key() {
     std::int64_t now = Monotonic_Ms();
     bool inactivity_first = true;
     if (options_.limits && !ending_) {
-      std::int64_t inactive_left =
-          waiting_since + std::int64_t{options_.inactivity_minutes} * 60000 - now;
+      std::int64_t inactive_left = waiting_since + inactivity_ms() - now;
       std::int64_t time_left = started_ms_ + std::int64_t{options_.minutes_left} * 60000 - now;
       inactivity_first = inactive_left <= time_left;
       timeout = static_cast<int>(

@@ -20,7 +20,8 @@ struct Door_Options {
   bool utf8 = false;
   // The inactivity and time limits apply (off for the sysop's own console programs).
   bool limits = true;
-  int inactivity_minutes = 4;
+  // Also how long a caller may go without taking any output: one who stops reading is gone.
+  double inactivity_minutes = 4;
   int minutes_left = 60;
   // Every wait is multiplied by this; 0 makes waits instant.
   double delay_scale = 1.0;
@@ -74,7 +75,7 @@ class Door final : public Terminal {
   void Set_Version(std::string version) { version_ = std::move(version); }
   void Set_Author(std::string author) { author_ = std::move(author); }
   void Set_User_Name(std::string name) { user_name_ = std::move(name); }
-  void Set_Inactivity_Minutes(int minutes) { options_.inactivity_minutes = minutes; }
+  void Set_Inactivity_Minutes(double minutes);
   void Set_Minutes_Left(int minutes);
   bool Is_Local() const { return options_.local; }
 
@@ -98,6 +99,9 @@ class Door final : public Terminal {
                                   int wait_ms);
   void set_colours(int foreground, int background);
   int scaled(int milliseconds) const;
+  std::int64_t inactivity_ms() const;
+  // Hands the inactivity limit and the end of the caller's time to the transport's sends.
+  void limit_sends();
 
   std::unique_ptr<Transport> transport_;
   Door_Options options_;

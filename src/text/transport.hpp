@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,8 +21,17 @@ class Transport {
  public:
   virtual ~Transport() = default;
   // Sends every byte in one write where the operating system allows it; false when the
-  // connection is gone.
+  // connection is gone. A caller who stops reading is gone too: a send that finds no room gives up
+  // once the caller has taken nothing for the stall limit, or at the deadline (Limit_Sends), and
+  // the host's request to end and the sysop's exit key end it as well.
   virtual bool Send(std::string_view bytes) = 0;
+  // `stall_ms`: how long the caller may take no bytes at all; `deadline_ms`: the monotonic time
+  // past which a send no longer waits. Negative: no limit (the default). A transport that never
+  // waits to send ignores them.
+  virtual void Limit_Sends(std::int64_t stall_ms, std::int64_t deadline_ms) {
+    (void)stall_ms;
+    (void)deadline_ms;
+  }
   // Waits up to `timeout_ms` (negative: without limit, 0: only looks) for input and appends it to
   // `into`.
   virtual Wait_Result Receive(std::string& into, int timeout_ms) = 0;

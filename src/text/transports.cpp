@@ -24,6 +24,10 @@ class Descriptor_Transport : public Transport {
       : input_fd_(input_fd), output_fd_(output_fd), signals_(signals) {}
 
   bool Send(std::string_view bytes) override { return send_raw(bytes); }
+  void Limit_Sends(std::int64_t stall_ms, std::int64_t deadline_ms) override {
+    stall_ms_ = stall_ms;
+    deadline_ms_ = deadline_ms;
+  }
 
   Wait_Result Receive(std::string& into, int timeout_ms) override {
     if (auto event = signal_event()) return *event;
@@ -102,9 +106,13 @@ class Descriptor_Transport : public Transport {
       switch (result.status) {
         case Io_Status::Done:
           bytes.remove_prefix(result.bytes);
+          last_progress_ms_ = Monotonic_Ms();
           break;
         case Io_Status::Interrupted:
-          break;  // a termination shows at the top of the loop; any other signal: go on
+          // Only a write that may block is interrupted; the host's request to end and the
+          // sysop's exit key end it, any other signal does not.
+          if (ending_requested()) return false;
+          break;
         case Io_Status::Would_Block:
           if (!wait_writable()) return false;
           break;
@@ -151,10 +159,20 @@ class Descriptor_Transport : public Transport {
     return std::nullopt;
   }
 
-  // Waits for room to write; a slow caller must not keep the host's request to end from us.
+  // Waits for room to write. A caller who has taken nothing for the stall limit, or who is past
+  // the deadline, is gone; the host's request to end and the sysop's exit key end the wait too.
   bool wait_writable() {
     for (;;) {
-      switch (Wait_Until_Ready(output_fd_, true, signal_fd(), -1)) {
+      int wait_ms = -1;
+      if (stall_ms_ >= 0 || deadline_ms_ >= 0) {
+        const std::int64_t now = Monotonic_Ms();
+        std::int64_t left = std::int64_t{24} * 3600 * 1000;
+        if (stall_ms_ >= 0) left = std::min(left, last_progress_ms_ + stall_ms_ - now);
+        if (deadline_ms_ >= 0) left = std::min(left, deadline_ms_ - now);
+        if (left <= 0) return false;
+        wait_ms = static_cast<int>(left);
+      }
+      switch (Wait_Until_Ready(output_fd_, true, signal_fd(), wait_ms)) {
         case Ready::Yes:
           return true;
         case Ready::Timeout:
@@ -163,17 +181,25 @@ class Descriptor_Transport : public Transport {
           output_gone_ = true;
           return false;
         case Ready::Signal:
-          // Keep an exit key for the next wait; the pipe is drained so this wait does not spin.
-          if (signals_->Take() == Signal_Watch::Event::Sysop_Exit) held_exit_ = true;
-          if (terminating()) return false;
+          if (ending_requested()) return false;
           continue;
       }
     }
   }
 
+  // A termination, or an exit key (kept for the next wait, which reports it); the signal pipe is
+  // drained so a wait on it does not spin.
+  bool ending_requested() {
+    if (signals_ && signals_->Take() == Signal_Watch::Event::Sysop_Exit) held_exit_ = true;
+    return held_exit_ || terminating();
+  }
+
   Signal_Watch* signals_;
   std::string pending_;
   bool held_exit_ = false;
+  std::int64_t stall_ms_ = -1;
+  std::int64_t deadline_ms_ = -1;
+  std::int64_t last_progress_ms_ = Monotonic_Ms();  // the caller last took bytes
   // The two directions end apart: a console whose input ends may still show what is written.
   bool input_gone_ = false;
   bool output_gone_ = false;
@@ -182,7 +208,9 @@ class Descriptor_Transport : public Transport {
 class Stdio_Transport final : public Descriptor_Transport {
  public:
   Stdio_Transport(int input_fd, int output_fd, Signal_Watch* signals)
-      : Descriptor_Transport(input_fd, output_fd, signals), raw_mode_(input_fd) {}
+      : Descriptor_Transport(input_fd, output_fd, signals),
+        raw_mode_(input_fd),
+        output_(output_fd) {}
 
  protected:
   bool read_available(std::string& into) override {
@@ -193,10 +221,11 @@ class Stdio_Transport final : public Descriptor_Transport {
     return true;
   }
 
-  Io_Result write_some(std::string_view bytes) override { return Write_Some(output_fd_, bytes); }
+  Io_Result write_some(std::string_view bytes) override { return output_.Write_Some(bytes); }
 
  private:
   Raw_Terminal_Mode raw_mode_;
+  Nonblocking_Output output_;
 };
 
 class Socket_Transport final : public Descriptor_Transport {

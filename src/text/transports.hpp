@@ -7,9 +7,9 @@
 
 // The production transports. Both wait on the caller and on `signals` (when not null) together:
 // SIGHUP, SIGTERM and SIGINT end every wait and write at once (Terminate, and it stays in force),
-// SIGUSR1 ends the next wait with Sysop_Exit. A write to a caller who does not read blocks, but
-// never past the host's request to end. Input that ends after keys were sent hands those keys over
-// first.
+// SIGUSR1 ends the next wait with Sysop_Exit. A write to a caller who does not read waits, but
+// only within the limits of Transport::Limit_Sends, and never past the host's request to end or the
+// sysop's exit key. Input that ends after keys were sent hands those keys over first.
 namespace murk {
 
 // Standard input and output: how a BBS runs a door on a pseudo-terminal, and the local console.

@@ -22,6 +22,7 @@ TEST(Kit_Switches, Reads_Every_Switch_In_Either_Form_And_Case) {
   EXPECT_TRUE(s.errors.empty());
   EXPECT_TRUE(Parse_Kit_Switches({"-?"}).help);
   EXPECT_EQ(Parse_Kit_Switches({"/MC"}).utf8, false);
+  EXPECT_EQ(Parse_Kit_Switches({"/S0.25"}).inactivity_minutes, 0.25);
 }
 
 TEST(Kit_Switches, The_Wake_Up_Word_Is_Passed_On_In_Every_Form) {
@@ -33,7 +34,8 @@ TEST(Kit_Switches, The_Wake_Up_Word_Is_Passed_On_In_Every_Form) {
 }
 
 TEST(Kit_Switches, A_Switch_That_Cannot_Be_Used_Is_Named) {
-  for (const char* bad : {"/N", "/Nx", "/N1000", "/G", "/H-1", "/T99999", "/S0", "/MX", "/Q"}) {
+  for (const char* bad : {"/N", "/Nx", "/N1000", "/G", "/H-1", "/T99999", "/S0", "/S-1", "/S1441",
+                          "/S1,5", "/MX", "/Q"}) {
     const Kit_Switches s = Parse_Kit_Switches({bad});
     ASSERT_EQ(s.errors.size(), 1u) << bad;
     EXPECT_NE(s.errors[0].find(bad), std::string::npos) << s.errors[0];

@@ -6,6 +6,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <pthread.h>
+#include <pty.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/clock.hpp"
 #include "text/door.hpp"
 #include "text/program_end.hpp"
 #include "text/telnet.hpp"
@@ -340,20 +342,20 @@ TEST(Stdio_Transport, Failed_Write_Is_A_Lost_Connection) {
   EXPECT_THROW(door.Read_Key(), Program_End);
 }
 
-// Keeps sending SIGTERM to the waiting thread until the test is done, so the signal lands while it
-// is blocked whatever the scheduling.
-class Terminator {
+// Keeps sending `signal_number` to the waiting thread until the test is done, so the signal lands
+// while it is blocked whatever the scheduling.
+class Signaller {
  public:
-  Terminator()
-      : target_(::pthread_self()), thread_([this] {
+  explicit Signaller(int signal_number)
+      : target_(::pthread_self()), thread_([this, signal_number] {
           while (!done_) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             // The signal is the point of the test: the door under test catches it.
             // NOLINTNEXTLINE(bugprone-bad-signal-to-kill-thread)
-            if (!done_) ::pthread_kill(target_, SIGTERM);
+            if (!done_) ::pthread_kill(target_, signal_number);
           }
         }) {}
-  ~Terminator() {
+  ~Signaller() {
     done_ = true;
     thread_.join();
   }
@@ -364,6 +366,7 @@ class Terminator {
   std::thread thread_;
 };
 
+// Fills what `fd` writes into until a write would wait.
 void fill(int fd) {
   int flags = ::fcntl(fd, F_GETFL);
   ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
@@ -373,35 +376,114 @@ void fill(int fd) {
   ::fcntl(fd, F_SETFL, flags);
 }
 
-TEST(Transports, Termination_Ends_A_Write_To_A_Caller_Who_Does_Not_Read) {
-  for (bool socket : {false, true}) {
-    SCOPED_TRACE(socket ? "socket" : "pipe");
-    Signal_Watch signals;
-    Owned_Fd door_end, caller, input, to_door;
-    std::unique_ptr<Transport> transport;
-    if (socket) {
+enum class Line { Pipe, Pty, Socket };
+
+// The caller's end of a connection and the transport on the door's end. The door's output
+// descriptor stays blocking, as the host hands it over.
+struct Connection {
+  explicit Connection(Line line, Signal_Watch* signals) {
+    if (line == Line::Socket) {
       int fds[2];
-      ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+      if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) throw std::runtime_error("socketpair");
       door_end.fd = fds[0];
       caller.fd = fds[1];
-      transport = Make_Socket_Transport(door_end.fd, false, &signals);
+      transport = Make_Socket_Transport(door_end.fd, false, signals);
+      return;
+    }
+    if (line == Line::Pty) {
+      if (::openpty(&caller.fd, &door_end.fd, nullptr, nullptr, nullptr) != 0)
+        throw std::runtime_error("openpty");
     } else {
-      auto [reader, writer] = make_pipe();
-      caller.fd = std::exchange(reader.fd, -1);
-      door_end.fd = std::exchange(writer.fd, -1);
-      auto [keys_in, keys_out] = make_pipe();
-      input.fd = std::exchange(keys_in.fd, -1);
-      to_door.fd = std::exchange(keys_out.fd, -1);
-      transport = Make_Stdio_Transport(input.fd, door_end.fd, &signals);
+      open_pipe(caller, door_end);
     }
-    fill(door_end.fd);
-    {
-      Terminator terminator;
-      EXPECT_FALSE(transport->Send(std::string(100000, 'y')));
-    }
-    EXPECT_TRUE(signals.Terminating());
-    EXPECT_TRUE(is_blocking(door_end.fd));
+    open_pipe(input, to_door);
+    transport = Make_Stdio_Transport(input.fd, door_end.fd, signals);
   }
+  static void open_pipe(Owned_Fd& read_end, Owned_Fd& write_end) {
+    int fds[2] = {-1, -1};
+    if (::pipe(fds) != 0) throw std::runtime_error("pipe");
+    read_end.fd = fds[0];
+    write_end.fd = fds[1];
+  }
+  Owned_Fd door_end, caller, input, to_door;
+  std::unique_ptr<Transport> transport;
+};
+
+const char* Line_Name(Line line) {
+  return line == Line::Pipe ? "pipe" : line == Line::Pty ? "pty" : "socket";
+}
+
+// A caller who stops reading holds nothing: the send gives up once the caller has taken nothing for
+// the stall limit or the caller's time is over, and the host's request to end and the sysop's exit
+// key end it too (the exit key is then reported by the next wait).
+TEST(Transports, A_Send_To_A_Caller_Who_Does_Not_Read_Ends) {
+  const struct {
+    const char* name;
+    std::int64_t stall_ms;
+    std::int64_t deadline_in_ms;  // from now; negative: none
+    int signal_number;            // sent while the send waits; 0: none
+    Wait_Result next_wait;
+  } endings[] = {
+      {"no output taken for the stall limit", 30, -1, 0, Wait_Result::Timeout},
+      {"the caller's time is over", -1, 0, 0, Wait_Result::Timeout},
+      {"the host ends the door", -1, -1, SIGTERM, Wait_Result::Terminate},
+      {"the sysop's exit key", -1, -1, SIGUSR1, Wait_Result::Sysop_Exit},
+  };
+  for (Line line : {Line::Pipe, Line::Pty, Line::Socket}) {
+    for (const auto& ending : endings) {
+      SCOPED_TRACE(std::string(Line_Name(line)) + ": " + ending.name);
+      Signal_Watch signals;
+      Connection connection(line, &signals);
+      connection.transport->Limit_Sends(
+          ending.stall_ms, ending.deadline_in_ms < 0 ? -1 : Monotonic_Ms() + ending.deadline_in_ms);
+      fill(connection.door_end.fd);
+      {
+        std::optional<Signaller> signaller;
+        if (ending.signal_number != 0) signaller.emplace(ending.signal_number);
+        EXPECT_FALSE(connection.transport->Send(std::string(100000, 'y')));
+      }
+      std::string got;
+      EXPECT_EQ(connection.transport->Receive(got, 0), ending.next_wait);
+      EXPECT_TRUE(is_blocking(connection.door_end.fd));
+    }
+  }
+}
+
+// The stall limit counts from the last byte the caller took, not from the start of the send: a
+// caller who reads slowly gets the whole screen.
+TEST(Transports, A_Caller_Who_Reads_Slowly_Gets_Everything) {
+  Connection connection(Line::Pipe, nullptr);
+  ::fcntl(connection.door_end.fd, F_SETPIPE_SZ, 4096);
+  connection.transport->Limit_Sends(300, -1);
+  fill(connection.door_end.fd);
+  std::atomic<bool> sent{false};
+  std::thread slow_reader([&] {
+    char page[4096];  // the pipe's one page: each read makes room
+    while (!sent) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (::read(connection.caller.fd, page, sizeof page) <= 0) break;
+    }
+  });
+  // Longer than the stall limit in all, at the reader's pace.
+  EXPECT_TRUE(connection.transport->Send(std::string(4 * 4096, 'y')));
+  sent = true;
+  slow_reader.join();
+}
+
+// Through the door: a stalled send is a lost carrier, so the program ends through its exit steps
+// (the next wait throws), and nothing more is sent or waited for.
+TEST(Transports, A_Door_Whose_Caller_Stops_Reading_Ends) {
+  Connection connection(Line::Pty, nullptr);
+  Door door(std::move(connection.transport),
+            Door_Options{.inactivity_minutes = 0.0005, .minutes_left = 60});
+  fill(connection.door_end.fd);
+  for (int i = 0; i < 2000; ++i)
+    door.Write_Line("What is your choice?");
+  EXPECT_THROW(door.Read_Key(), Program_End);
+  EXPECT_TRUE(door.Carrier_Lost());
+  door.Write_Line("Returning to Legend of the Red Dragon.");
+  door.Door_Delay(1500);
+  door.Flush();
 }
 
 }  // namespace
