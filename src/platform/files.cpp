@@ -268,7 +268,11 @@ void Append_Text(const std::string& path, std::string_view lines) {
     got += static_cast<std::size_t>(n);
   }
   tail.resize(got);
-  if (auto eof_mark = tail.find('\x1a'); eof_mark != std::string::npos) {
+  // The end-of-file mark is a Ctrl-Z that ends the file, perhaps padded out with more of them or
+  // with NULs; a Ctrl-Z with text after it is text (one that a writer let through) and stays.
+  // (0 when the tail is all padding)
+  const std::size_t padding = tail.find_last_not_of(std::string_view("\x1a\0", 2)) + 1;
+  if (auto eof_mark = tail.find('\x1a', padding); eof_mark != std::string::npos) {
     tail.resize(eof_mark);
     end = tail_start + static_cast<off_t>(eof_mark);
     if (::ftruncate(fd.get(), end) != 0) throw Io_Error("writing", real, errno);

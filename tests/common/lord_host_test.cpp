@@ -161,15 +161,31 @@ TEST(Write_News, Appends_Exactly_The_Item) {
 }
 
 TEST(Write_News, Continues_A_News_File_As_A_Dos_Program_Left_It) {
-  Visit_Fixture visit;
-  // lower case (made under an emulator), an end-of-file mark, the last line without its end
-  Delete_If_Present(visit.lord_dir + "LOGNOW.TXT");
-  Replace_File(visit.lord_dir + "lognow.txt", "`2  The Daily Happenings....\r\nlast line\x1a");
-  Write_News(visit.session, "Head", "Detail", " ", " ");
-  EXPECT_EQ(visit.Lord_File("lognow.txt"),
-            "`2  The Daily Happenings....\r\nlast line\r\n \r\nHead\r\nDetail\r\n");
+  const std::string nul(1, '\0');
+  const struct {
+    const char* what;
+    std::string before, after;
+  } cases[] = {
+      {"an end-of-file mark after a last line without its end", "last line\x1a", "last line\r\n"},
+      {"the mark padded out with more of them", "old item\r\n\x1a\x1a\x1a", "old item\r\n"},
+      {"the mark padded out with NULs", "old item\r\n\x1a" + nul + nul, "old item\r\n"},
+      // A Ctrl-Z that some writer let into a line is no end of file: cutting there would delete
+      // the entries after it.
+      {"a Ctrl-Z inside the text", "Bad\x1aName said\r\nlater item\r\n",
+       "Bad\x1aName said\r\nlater item\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Visit_Fixture visit;
+    // lower case, as a DOS program under an emulator leaves it
+    Delete_If_Present(visit.lord_dir + "LOGNOW.TXT");
+    Replace_File(visit.lord_dir + "lognow.txt", c.before);
+    Write_News(visit.session, "Head", "Detail", " ", " ");
+    EXPECT_EQ(visit.Lord_File("lognow.txt"), c.after + " \r\nHead\r\nDetail\r\n");
+  }
 
-  Delete_If_Present(visit.lord_dir + "lognow.txt");
+  Visit_Fixture visit;
+  Delete_If_Present(visit.lord_dir + "LOGNOW.TXT");
   Write_News(visit.session, "Head", "Detail", " ", " ");
   EXPECT_EQ(visit.Lord_File("LOGNOW.TXT"), " \r\nHead\r\nDetail\r\n");
 }
