@@ -5,6 +5,7 @@
 #include "common/lock_file.hpp"
 #include "platform/files.hpp"
 #include "platform/io_error.hpp"
+#include "text/cp437.hpp"
 #include "text/numbers.hpp"
 
 namespace murk {
@@ -48,7 +49,8 @@ void Append_News(const std::string& news_path, const std::array<std::string, 4>&
   std::string item = " \r\n";
   for (std::size_t i = 0; i < slots.size(); ++i) {
     if (i >= 2 && slots[i] == " ") continue;
-    item += slots[i].substr(0, Short_String_Length);
+    // A name in a slot may hold line ends or a Ctrl-Z, which would split the item or end the file.
+    item += Plain_Text(slots[i].substr(0, Short_String_Length));
     item += "\r\n";
   }
   File_Lock lock = Lock_File(news_path);

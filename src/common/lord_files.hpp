@@ -27,7 +27,8 @@ void Write_Lord_Player(const std::string& path, int index, const Lord_Player& pl
 int Lord_Player_Count(const std::string& path);
 
 // Appends one news item to LOGNOW.TXT (created when missing): an empty line, slots 1 and 2, then
-// slots 3 and 4 unless they are exactly a single blank. Each slot is cut at 255 characters.
+// slots 3 and 4 unless they are exactly a single blank. Each slot is cut at 255 characters and
+// made plain text (Plain_Text), so every item keeps its lines.
 void Append_News(const std::string& news_path, const std::array<std::string, 4>& slots);
 
 // The first integer of a marriage file (MARRAGE.DAT, MARBARD.DAT); nullopt when the file does not

@@ -8,6 +8,7 @@
 #include "core/player_database.hpp"
 #include "platform/files.hpp"
 #include "text/coded_text.hpp"
+#include "text/cp437.hpp"
 #include "text/numbers.hpp"
 
 namespace murk {
@@ -15,6 +16,11 @@ namespace {
 
 std::string number(int value) {
   return std::to_string(value);
+}
+
+// A name as the report file holds it: one line per player whatever the name holds.
+std::string file_name(const Player_Record& record) {
+  return Plain_Text(record.Lord_Name());
 }
 
 // The file's lines of the three reports.
@@ -28,7 +34,7 @@ std::vector<std::string> usage_file_lines(const std::vector<Player_Record>& reco
       "============================================================================ ",
   };
   for (const Player_Record& r : records)
-    lines.push_back(Left_Justify(r.Lord_Name(), 22) +
+    lines.push_back(Left_Justify(file_name(r), 22) +
                     Left_Justify(Format_Commas(r.Max_Hp_Today()), 8) +
                     Left_Justify(Format_Commas(r.Strength_Today()), 8) +
                     Left_Justify(Format_Commas(r.Defense_Today()), 8) +
@@ -43,7 +49,7 @@ std::vector<std::string> usage_file_lines(const std::vector<Player_Record>& reco
                 "======================================================================== "});
   for (const Player_Record& r : records)
     lines.push_back(
-        Left_Justify(r.Lord_Name(), 23) + Left_Justify(number(r.Forest_Fights_Today()), 9) +
+        Left_Justify(file_name(r), 23) + Left_Justify(number(r.Forest_Fights_Today()), 9) +
         Left_Justify(number(r.Visits_Today()), 9) +
         Left_Justify(Format_Commas(r.Gold_Today()), 14) + Left_Justify(number(r.Kids_Today()), 10) +
         Left_Justify(number(r.Wishes_Today()), 6));
@@ -53,7 +59,7 @@ std::vector<std::string> usage_file_lines(const std::vector<Player_Record>& reco
                              "LORD Name              Number   in Inn   Fights   Lays   Fights  ",
                              "================================================================ "});
   for (const Player_Record& r : records)
-    lines.push_back(Left_Justify(r.Lord_Name(), 23) + Left_Justify(number(r.Player_Num()), 9) +
+    lines.push_back(Left_Justify(file_name(r), 23) + Left_Justify(number(r.Player_Num()), 9) +
                     (r.Asleep_In_Inn() ? "YES      " : "NO       ") +
                     Left_Justify(number(r.Forest_Fights_Today()), 9) +
                     Left_Justify(number(r.Lays_Today()), 7) +

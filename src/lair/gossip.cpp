@@ -14,32 +14,30 @@ constexpr int Lines_Per_Page = 22;
 constexpr std::uint8_t Talk_Page_Lines = 22;
 
 // What a reader is shown of a stored line: each backtick goes with the character after it, and
-// control characters (escape sequences among them) and DEL are dropped, since the file is shared
-// and may have been written by another program: one caller's bytes must not drive another
-// caller's terminal.
+// what is left is shown as text one caller left for others, since the file is shared and may have
+// been written by another program: one caller's bytes must not drive another caller's terminal.
 std::string visible_gossip(std::string_view line) {
   std::string visible;
   for (std::size_t i = 0; i < line.size(); ++i) {
-    const auto c = static_cast<unsigned char>(line[i]);
-    if (c == '`') {
+    if (line[i] == '`')
       ++i;
-      continue;
-    }
-    if (c < 0x20 || c == 0x7f) continue;
-    visible += line[i];
+    else
+      visible += line[i];
   }
-  return visible;
+  return Shared_Text(visible);
 }
 
 }  // namespace
 
 void Add_Gossip(Session& session) {
   Terminal& door = session.door;
-  const std::string speaker_line = "  `0" + session.lord.Name() + " `3said:";
+  // The name and the text are cleaned before they are shown or stored: both reach every reader.
+  const std::string speaker_line = "  `0" + Shared_Text(session.lord.Name()) + " `3said:";
   Door_Print_Line(door, "  `!Please tell us your gossip:");
   Door_Print(door, "  `#> `%");
   std::string text;
   Door_Input_Line(door, text, Gossip_Text_Max, false);
+  text = Shared_Text(text);
   Door_Blank_Lines(door, 1);
   if (text.empty()) {
     Door_Print_Line(door, "  `%Your gossip was aborted!");

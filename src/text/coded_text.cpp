@@ -1,5 +1,6 @@
 #include "text/coded_text.hpp"
 
+#include "text/cp437.hpp"
 #include "text/numbers.hpp"
 
 namespace murk {
@@ -104,6 +105,19 @@ void run_tilde_code(Terminal& terminal, std::string_view code) {
   }
 }
 
+bool is_control(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x20 || byte == 0x7F;
+}
+
+std::string without_controls(std::string_view text) {
+  std::string kept;
+  kept.reserve(text.size());
+  for (char c : text)
+    if (!is_control(c)) kept += c;
+  return kept;
+}
+
 void write_pause_part(Terminal& terminal, int colour, std::string_view text) {
   terminal.Foreground(colour);
   terminal.Write(text);
@@ -139,7 +153,8 @@ std::string Expand_Backticks(std::string_view text) {
 }
 
 std::string Write_Coded_Text(Terminal& terminal, std::string_view text) {
-  std::string expanded = Expand_Backticks(text);
+  std::string expanded =
+      Expand_Backticks(terminal.Controls_Are_Commands() ? without_controls(text) : text);
   if (expanded.find('~') == std::string::npos) return expanded;
   std::string_view rest = expanded;
   std::string plain;
@@ -187,6 +202,34 @@ std::string Strip_Codes(std::string_view text) {
     rest.remove_prefix(std::min(length, rest.size()));
   }
   return visible;
+}
+
+std::string Shared_Text(std::string_view text) {
+  const std::string plain = Plain_Text(text);
+  std::string kept;
+  std::string_view rest = plain;
+  while (!rest.empty()) {
+    if (rest[0] != '~') {
+      kept += rest[0];
+      rest.remove_prefix(1);
+      continue;
+    }
+    const std::size_t length = rest.size() < 2 ? 0 : tilde_length(rest[1]);
+    const char letter = length == 0 ? '\0' : upper(rest[1]);
+    const bool colour = letter == 'B' || letter == 'C' || letter == 'F';
+    // A colour code keeps its place only with plain arguments: a tilde or a backtick among them
+    // could start another code once the text is read again.
+    if (colour && rest.size() >= length &&
+        rest.substr(2, length - 2).find_first_of("~`") == std::string_view::npos) {
+      kept += rest.substr(0, length);
+      rest.remove_prefix(length);
+    } else if (length == 0 || colour) {
+      rest.remove_prefix(1);  // the tilde alone goes, as it would when shown
+    } else {
+      rest.remove_prefix(std::min(length, rest.size()));  // a clear or a move, with its arguments
+    }
+  }
+  return kept;
 }
 
 void Door_Print(Terminal& terminal, std::string_view text) {

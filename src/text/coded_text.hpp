@@ -15,10 +15,18 @@ namespace murk {
 // dropped and the next character stays. The result is cut at 255 characters.
 std::string Expand_Backticks(std::string_view text);
 // Carries out the codes of the text on the terminal. Returns what is left for the caller to
-// write: the whole (expanded) text when it holds no tilde code, otherwise nothing.
+// write: the whole (expanded) text when it holds no tilde code, otherwise nothing. A coded text is
+// printable characters and codes: on a terminal where control characters are commands
+// (Terminal::Controls_Are_Commands), those in the text (a name from LORD's file may hold line
+// ends or escape sequences) are dropped, so only the terminal's own sequences reach it.
 std::string Write_Coded_Text(Terminal& terminal, std::string_view text);
 // The visible characters only.
 std::string Strip_Codes(std::string_view text);
+// Text that one caller leaves for others to read (gossip, and the name it goes under): colour
+// codes are kept, the codes that clear the screen or a line or move the cursor are removed, and so
+// is every tilde that starts no colour code; control characters and the bytes 0x80..0x9F are
+// made plain (Plain_Text). Safe both as it stands and with its backtick codes taken out.
+std::string Shared_Text(std::string_view text);
 int Hex_Digit_Value(char c);
 
 void Door_Print(Terminal& terminal, std::string_view text);

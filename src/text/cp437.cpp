@@ -19,6 +19,10 @@ constexpr char16_t High_Half[128] = {
     0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 
+// The plain letters of CP437 0x80 .. 0x9F (the cent, pound, yen and peseta signs and the florin
+// among them, as c, L, Y, P and f).
+constexpr char C1_Letters[33] = "CueaaaaceeeiiiAAEaAooouuyOUcLYPf";
+
 void append_utf8(std::string& out, char16_t code) {
   if (code < 0x80) {
     out += static_cast<char>(code);
@@ -45,6 +49,26 @@ std::string Cp437_To_Utf8(std::string_view text) {
       append_utf8(out, High_Half[byte - 0x80]);
   }
   return out;
+}
+
+std::string Without_C1(std::string_view text) {
+  std::string plain(text);
+  for (char& c : plain) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (byte >= 0x80 && byte <= 0x9F) c = C1_Letters[byte - 0x80];
+  }
+  return plain;
+}
+
+std::string Plain_Text(std::string_view text) {
+  std::string plain;
+  plain.reserve(text.size());
+  for (char c : text) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (byte < 0x20 || byte == 0x7F) continue;
+    plain += byte >= 0x80 && byte <= 0x9F ? C1_Letters[byte - 0x80] : c;
+  }
+  return plain;
 }
 
 }  // namespace murk

@@ -62,11 +62,17 @@ void Door::Flush() {
 }
 
 void Door::Write(std::string_view text) {
-  emit(text);
+  // The module's own texts hold none of 0x80..0x9F; what does came from outside (a name, gossip)
+  // and would be a C1 control code to an 8-bit terminal. UTF-8 carries them as the letters they
+  // are.
+  if (options_.utf8)
+    emit(text);
+  else
+    emit(Without_C1(text));
 }
 
 void Door::Write_Line(std::string_view text) {
-  emit(text);
+  Write(text);
   emit("\r\n");
 }
 
@@ -244,10 +250,7 @@ void Door::Redraw_Status_Line() {
   std::string title = program_name_;
   if (!user_name_.empty()) title += " - " + user_name_;
   if (options_.limits) title += " - " + std::to_string(Minutes_Left()) + " min left";
-  std::string printable;
-  for (char c : title)
-    if (static_cast<unsigned char>(c) >= 32 && c != 127) printable += c;
-  emit("\x1b]0;" + printable + "\a");
+  emit("\x1b]0;" + Plain_Text(title) + "\a");
 }
 
 std::string Door::Read_Line(int max) {

@@ -56,6 +56,7 @@ class Door final : public Terminal {
   bool Key_Waiting() override;
   void Door_Delay(int milliseconds) override;
   void Redraw_Status_Line() override;
+  bool Controls_Are_Commands() const override { return true; }
 
   // Echoes printable keys up to `max`; Backspace erases one, Ctrl-U or Ctrl-X all; Enter or
   // Ctrl-N ends the line.

@@ -34,6 +34,11 @@ class Terminal {
   // Pauses; output is flushed first.
   virtual void Door_Delay(int milliseconds) = 0;
   virtual void Redraw_Status_Line() = 0;
+
+  // True when what is written reaches a terminal as bytes, where a control character in a text
+  // (a line end or an escape sequence in a name from LORD's file) would be a command; false where
+  // every byte shows as its code page 437 glyph, as on the local console.
+  virtual bool Controls_Are_Commands() const { return false; }
 };
 
 }  // namespace murk

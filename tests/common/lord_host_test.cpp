@@ -144,6 +144,10 @@ TEST(Write_News, Appends_Exactly_The_Item) {
       {"a slot is cut at 255 characters",
        {std::string(300, 'h'), "d", " ", " "},
        {" ", std::string(255, 'h'), "d"}},
+      // A LORD name may hold anything: the item keeps its lines and the file its end.
+      {"a name holding line ends, a Ctrl-Z, an escape sequence and a C1 byte",
+       {"`%Ev\x1b[2Jil\r\nX\x1a\x9b visited", "d", " ", " "},
+       {" ", "`%Ev[2JilXc visited", "d"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -74,10 +74,14 @@ TEST(Usage_File, An_Empty_Database_Gives_The_Headers_And_The_Trailer) {
 
 TEST(Usage_File, Rows_Fill_Their_Columns) {
   Visit_Fixture visit;
-  visit.Put_Module_Records(Sixteen_Players());
+  std::vector<Player_Record> records = Sixteen_Players();
+  // A name from LORD's file may hold anything; each player still has one line in each report.
+  records[5].set_Lord_Name("Ev\r\nil\x1a\x1b[2J\x9b");
+  visit.Put_Module_Records(records);
   Write_Usage_File(visit.session);
   const std::vector<std::string> lines = Split_Lines(visit.Module_File("MK-USAGE.TXT"));
   ASSERT_EQ(lines.size(), 21u + 3 * 16);
+  EXPECT_EQ(lines[5 + 5].substr(0, 22), "Evil[2Jc              ");
   EXPECT_EQ(lines[5 + 3],
             "Hero 3                0       -5      0       0        0        2,000,000,000");
   EXPECT_EQ(lines[5 + 16 + 6 + 3],

@@ -14,10 +14,10 @@ namespace {
 
 // A door on the script transport; the screen model shows what the caller would see.
 struct Scripted_Door {
-  explicit Scripted_Door(std::string_view keys = "") {
+  explicit Scripted_Door(std::string_view keys = "", Door_Options options = {}) {
     auto transport = std::make_unique<test::Script_Transport>(keys);
     script = transport.get();
-    door = std::make_unique<Door>(std::move(transport), Door_Options{});
+    door = std::make_unique<Door>(std::move(transport), options);
   }
   const Screen_Model& screen() const { return door->Screen(); }
   std::string output() {
@@ -103,6 +103,98 @@ TEST(Coded_Text, Write_Coded_Text_Leaves_Plain_Text_To_The_Caller) {
   EXPECT_EQ(d.output(), "");
   EXPECT_EQ(Write_Coded_Text(*d.door, "`5x"), "");
   EXPECT_EQ(d.screen().Row_Text(1), "x");
+}
+
+// Text from outside (a name from LORD's file, a caller's gossip) reaches the caller without its
+// control characters, and the bytes 0x80..0x9F go out as letters: as the plain letter on a code
+// page 437 stream (a raw 0x9B is CSI to an 8-bit terminal), as the letter itself in UTF-8.
+TEST(Coded_Text, Control_Characters_In_A_Text_Never_Reach_The_Caller) {
+  const struct {
+    const char* what;
+    std::string text;
+    bool utf8;
+    std::string sent;
+  } cases[] = {
+      {"escape sequences, line ends, Ctrl-Z", "Ev\x1b[2Jil\r\n\x1a!", false, "Ev[2Jil!"},
+      {"a bell and DEL", "a\ab\x7f", false, "ab"},
+      {"CSI of an 8-bit terminal on code page 437",
+       "a\x9b"
+       "2Jb",
+       false, "ac2Jb"},
+      {"accented letters on code page 437", "Caf\x82 J\x81rgen", false, "Cafe Jurgen"},
+      {"the cent sign in UTF-8",
+       "a\x9b"
+       "b",
+       true,
+       "a\xc2\xa2"
+       "b"},
+      {"letters above 0x9F stay", "\xa4\xe1\xdb", false, "\xa4\xe1\xdb"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scripted_Door d("", {.utf8 = c.utf8});
+    Door_Print(*d.door, c.text);
+    EXPECT_EQ(d.output(), c.sent);
+  }
+}
+
+// Gossip and the name it goes under: colours stay, nothing else in the text can clear the reader's
+// screen or move the cursor, read as stored (backtick codes expanded) or as the listing shows it
+// (each backtick taken out with the character after it).
+TEST(Coded_Text, Shared_Text_Keeps_Colours_And_Nothing_Else) {
+  const struct {
+    std::string text, shared;
+  } cases[] = {
+      {"~W~Y03~X05FAKE SYSOP: re-enter password:", "FAKE SYSOP: re-enter password:"},
+      {"~w~y03~x05~zlower case", "lower case"},
+      {"`%Bright ~C0Cred ~F9blue ~B1back", "`%Bright ~C0Cred ~F9blue ~B1back"},
+      {"~~WW", "W"},
+      {"~Qtext~", "Qtext"},
+      {"~X0", ""},
+      {"Caf\x82\x1b[2J\r\n\x1a", "Cafe[2J"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Shared_Text(c.text), c.shared) << c.text;
+
+  const std::string hostile[] = {
+      "~W~Y03~X05FAKE SYSOP: re-enter password:",
+      "`~W",
+      "~`xW",
+      "~C`~W",
+      "~X`a5",
+      "~F~W",
+      "``~W",
+      "~C~~Y03",
+      "`~C0`~X05",
+      "a\x1b[2J\2332J",  // \233 is 0x9B
+  };
+  for (const std::string& text : hostile) {
+    std::string shown;  // as the listing shows a stored line
+    const std::string shared = Shared_Text(text);
+    for (std::size_t i = 0; i < shared.size(); ++i)
+      if (shared[i] == '`')
+        ++i;
+      else
+        shown += shared[i];
+    for (const std::string& reading : {shared, shown}) {
+      SCOPED_TRACE(::testing::PrintToString(text) + " read as " +
+                   ::testing::PrintToString(reading));
+      Scripted_Door d;
+      Door_Print_Line(*d.door, "the listing so far");
+      Door_Print(*d.door, reading);
+      EXPECT_EQ(d.screen().Row_Text(1), "the listing so far");
+      EXPECT_EQ(d.screen().Row(), 2);
+      // Only colour sequences: ESC [ digits and semicolons m.
+      const std::string sent = d.output().substr(std::string("the listing so far\r\n").size());
+      for (std::size_t at = sent.find('\x1b'); at != std::string::npos;
+           at = sent.find('\x1b', at + 1)) {
+        const std::size_t end = sent.find_first_not_of("0123456789;", at + 2);
+        EXPECT_TRUE(sent.compare(at, 2, "\x1b[") == 0 && end != std::string::npos &&
+                    sent[end] == 'm')
+            << ::testing::PrintToString(sent);
+      }
+    }
+  }
 }
 
 TEST(Coded_Text, Blank_Lines) {
