@@ -38,6 +38,18 @@ void Write_Lord_Player(const std::string& path, int index, const Lord_Player& pl
   file.Write(static_cast<std::size_t>(index), player.Bytes());
 }
 
+Lord_Player Update_Lord_Player(const std::string& path, int index,
+                               const std::function<void(Lord_Player&)>& change) {
+  File_Lock lock = Lock_File(path);
+  Record_File file(path, Lord_Player::Record_Size, Record_File::Mode::Existing);
+  Lord_Player player;
+  if (index < 0 || !file.Read(static_cast<std::size_t>(index), player.Bytes()))
+    throw Io_Error("writing record " + std::to_string(index) + " of", file.path(), ERANGE);
+  change(player);
+  file.Write(static_cast<std::size_t>(index), player.Bytes());
+  return player;
+}
+
 int Lord_Player_Count(const std::string& path) {
   File_Lock lock = Lock_File(path);
   if (!File_Exists(path)) return 0;

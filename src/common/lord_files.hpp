@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,11 @@ std::optional<Lord_Player> Read_Lord_Player(const std::string& path, int index);
 // Writes the whole record over record `index`, under the lock. PLAYER.DAT is LORD's: it is never
 // created nor made longer here, so a record that is not there already throws Io_Error.
 void Write_Lord_Player(const std::string& path, int index, const Lord_Player& player);
+// Record `index` as it is on disk now, changed by `change` and written back, all under the lock, so
+// nothing another program wrote meanwhile is lost; the record as written. Throws Io_Error, as
+// Write_Lord_Player does, when the record is not there.
+Lord_Player Update_Lord_Player(const std::string& path, int index,
+                               const std::function<void(Lord_Player&)>& change);
 // Number of whole records in PLAYER.DAT (0 when it does not exist).
 int Lord_Player_Count(const std::string& path);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -103,6 +104,30 @@ class Record {
  private:
   std::array<std::uint8_t, Size> bytes_{};
 };
+
+// Puts onto `target` what `current` changed since `base`, leaving everything else of `target` as
+// it is: a named field that differs in any byte is copied whole (a number is never half one value
+// and half another), any other byte alone. So a record another program changed meanwhile keeps
+// that change unless this one changed the same field.
+template <typename R>
+void Apply_Changes(R& target, const R& base, const R& current) {
+  std::array<bool, R::Record_Size> named{};
+  const auto changed = [&](std::size_t offset, std::size_t size) {
+    for (std::size_t i = offset; i < offset + size; ++i)
+      if (base.Bytes()[i] != current.Bytes()[i]) return true;
+    return false;
+  };
+  const auto copy = [&](std::size_t offset, std::size_t size) {
+    std::copy_n(current.Bytes().begin() + offset, size, target.Bytes().begin() + offset);
+  };
+  for (const Field_Info& field : R::Fields) {
+    for (std::size_t i = field.offset; i < field.offset + field.size; ++i)
+      named[i] = true;
+    if (changed(field.offset, field.size)) copy(field.offset, field.size);
+  }
+  for (std::size_t i = 0; i < R::Record_Size; ++i)
+    if (!named[i] && changed(i, 1)) copy(i, 1);
+}
 
 template <typename T>
 constexpr char Field_Kind() {

@@ -96,19 +96,38 @@ void Load_Lord_Player(Session& session) {
                       std::to_string(Lord_Player_Count(path)) + " records.");
   }
   session.lord = *record;
+  session.lord_on_disk = *record;
   session.lord_loaded = true;
 }
+
+namespace {
+
+// LORD and other add-ons may write the player's record while the player is here (a marriage, a
+// byte of their own): the fields this visit changed are put onto the record as it is on disk now,
+// and the result is what the visit goes on with.
+void store_changes(Session& session, bool on_now) {
+  if (!on_now && session.lord == session.lord_on_disk) return;
+  const Lord_Player stored = Update_Lord_Player(
+      session.paths.Lord_Players(), session.info.PlayNum, [&](Lord_Player& on_disk) {
+        Apply_Changes(on_disk, session.lord_on_disk, session.lord);
+        if (on_now) on_disk.On_Now() = 1;
+      });
+  session.lord = stored;
+  session.lord_on_disk = stored;
+}
+
+}  // namespace
 
 void Store_Lord_Player(Session& session) {
   // A record never loaded in this run is never written: it would overwrite the player with zeros.
   if (!session.lord_loaded) return;
-  Write_Lord_Player(session.paths.Lord_Players(), session.info.PlayNum, session.lord);
+  store_changes(session, false);
 }
 
 void Store_Lord_Player_On(Session& session) {
   if (!session.lord_loaded) Load_Lord_Player(session);
   session.lord.On_Now() = 1;
-  Store_Lord_Player(session);
+  store_changes(session, true);
 }
 
 void Write_News(Session& session, const std::string& headline, const std::string& detail,

@@ -17,8 +17,12 @@ void Load_Info(Session& session);
 // Writes INFO.<node> back with the minutes left, then waits 2 seconds.
 void Store_Info(Session& session);
 void Load_Lord_Player(Session& session);
+// Stores what this visit changed in the record since it was loaded or last stored, onto the record
+// as it is on disk now (under the lock), and takes the result as the session's record, so a change
+// another program made meanwhile is kept and seen.
 void Store_Lord_Player(Session& session);
-// Loads the record first if it was not loaded, sets On_Now and stores it.
+// Loads the record first if it was not loaded, sets On_Now and stores it (On_Now is set on disk
+// whatever the record there says).
 void Store_Lord_Player_On(Session& session);
 // One news item; slots 3 and 4 default to the rule line and a single blank.
 void Write_News(Session& session, const std::string& headline, const std::string& detail,

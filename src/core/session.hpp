@@ -65,6 +65,9 @@ struct Session {
   bool info_loaded = false;
   Lord_Player lord;
   bool lord_loaded = false;
+  // The record as PLAYER.DAT held it at the last load or store: what this visit changed since is
+  // the difference from `lord`, and only that is stored.
+  Lord_Player lord_on_disk;
   std::string Spouse_Name = " ";
 
   // The module's record of the player and where it stands in MURKPLAY.DAT.

@@ -90,6 +90,41 @@ TEST(Store_Lord_Player, Writes_The_Whole_Record_Back_As_Read) {
   EXPECT_EQ(visit.Lord_Record(0), other_before);
 }
 
+// Another program (LORD, another add-on) writes the player's record while the player is here: a
+// store puts only the fields this visit changed onto the record as it is now, and the visit goes
+// on with the other program's change. A field both changed is the visit's, whole.
+TEST(Store_Lord_Player, Keeps_What_Another_Program_Wrote_Meanwhile) {
+  Visit_Fixture visit({.players = "[player]\nGold = 1000\nGems = 4\n[player]\n[player]\n"});
+  Load_Info(visit.session);
+  visit.session.lord.Gold() = 1001;  // only the low byte differs from what was loaded
+  visit.session.lord.Gems() = 5;
+
+  Lord_Player meanwhile = visit.Lord_Record(0);
+  meanwhile.Married_To() = 2;
+  meanwhile.Gold() = 70000;
+  meanwhile.Bytes()[74] = 9;  // bytes of LORD's own and of other add-ons
+  meanwhile.Bytes()[233] = 77;
+  Write_Lord_Player(visit.lord_dir + "PLAYER.DAT", 0, meanwhile);
+
+  Store_Lord_Player_On(visit.session);
+  const Lord_Player stored = visit.Lord_Record(0);
+  EXPECT_EQ(stored.Married_To(), 2);
+  EXPECT_EQ(stored.Bytes()[74], 9);
+  EXPECT_EQ(stored.Bytes()[233], 77);
+  EXPECT_EQ(stored.Gold(), 1001);
+  EXPECT_EQ(stored.Gems(), 5);
+  EXPECT_EQ(stored.On_Now(), 1);
+  EXPECT_EQ(visit.session.lord, stored) << "the visit goes on with the record as stored";
+
+  // Changed again by the other program, and nothing more by the visit: the next store (the exit
+  // steps' own) leaves it as it is.
+  meanwhile = stored;
+  meanwhile.Married_To() = -1;
+  Write_Lord_Player(visit.lord_dir + "PLAYER.DAT", 0, meanwhile);
+  Store_Lord_Player(visit.session);
+  EXPECT_EQ(visit.Lord_Record(0), meanwhile);
+}
+
 TEST(Store_Lord_Player_On, Loads_The_Record_First_When_It_Was_Not_Loaded) {
   Visit_Fixture visit({.players = "[player]\n[player]\nGold = 777\nGems = 3\n", .player = 1});
   visit.session.info = *Read_Info_Drop(visit.lord_dir + "INFO.1");

@@ -41,6 +41,7 @@ TEST_P(Stat_Repair, Repairs_With_Notices_And_Stores_The_Record) {
   session.paths = visit.session.paths;
   session.info = visit.session.info;
   session.lord = visit.session.lord;
+  session.lord_on_disk = visit.session.lord_on_disk;
   session.lord_loaded = true;
 
   Repair_Negative(session);
