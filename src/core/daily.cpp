@@ -138,7 +138,8 @@ void Save_Player_Data(Session& session, Deferred_Screen& screen) {
         record.set_Asleep_In_Inn(false);
       if (record.Asleep_In_Inn()) {
         screen.Blank();
-        screen.Line("    `!" + record.Lord_Name() + " `0is sleeping in the `#Lair's `0Inn.");
+        screen.Line("    `!" + Shared_Text(record.Lord_Name()) +
+                    " `0is sleeping in the `#Lair's `0Inn.");
       }
       if (current || record.Asleep_In_Inn()) {
         if (current) {
@@ -148,9 +149,11 @@ void Save_Player_Data(Session& session, Deferred_Screen& screen) {
           if (!current_position) current_position = static_cast<int>(kept.size());
         }
         if (kept.size() < static_cast<std::size_t>(Max_Player_Records)) kept.push_back(record);
-        screen.Line("  `!Finished writing new database record for:  `$" + record.Lord_Name());
+        screen.Line("  `!Finished writing new database record for:  `$" +
+                    Shared_Text(record.Lord_Name()));
       } else {
-        screen.Line("    `!Skipped record write for:  `$" + record.Lord_Name());
+        // Other players' names: what they hold must not run on this caller's screen.
+        screen.Line("    `!Skipped record write for:  `$" + Shared_Text(record.Lord_Name()));
         screen.Wait(1000);
         if (deleted) {
           screen.Line("  `#Skipped writing player's record to new database file.");
@@ -289,7 +292,7 @@ void Find_Player_Record(Session& session) {
     for (const Player_Record& record : records) {
       if (record.Spouse_Num() == session.info.PlayNum && record.Asleep_In_Inn()) {
         Door_Blank_Lines(door, 1);
-        Door_Print_Line(door, "  `$Notice:  `0Your `%spouse `!" + record.Lord_Name() +
+        Door_Print_Line(door, "  `$Notice:  `0Your `%spouse `!" + Shared_Text(record.Lord_Name()) +
                                   " `0is asleep in the `@Lair's `0Inn.");
         Door_Blank_Lines(door, 1);
       }

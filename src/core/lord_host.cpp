@@ -140,7 +140,8 @@ void Find_Spouse_Name(Session& session) {
   const std::int16_t married_to = session.lord.Married_To();
   if (married_to >= 0) {
     std::optional<Lord_Player> spouse = Read_Lord_Player(session.paths.Lord_Players(), married_to);
-    if (spouse) session.Spouse_Name = spouse->Name();
+    // Another player's name, shown on this caller's screen.
+    if (spouse) session.Spouse_Name = Shared_Text(spouse->Name());
     return;
   }
   const int sex = session.lord.Sex();

@@ -82,7 +82,7 @@ class Report_Pages {
     header(page);
     int on_page = 0;
     for (const Player_Record& record : records_) {
-      std::string name = record.Lord_Name();
+      std::string name = Shared_Text(record.Lord_Name());
       if (name == " " && record.Player_Num() == session_.info.PlayNum) {
         Door_Print_Line(door_,
                         " `%ERROR:  `!The current player's name was missing from `$MURKPLAY.DAT.");
