@@ -18,7 +18,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
+#include <string>
 
 extern char** environ;
 
@@ -26,6 +28,8 @@ namespace murk::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr int Memory_Sample_Ms = 50;
 
 [[noreturn]] void fail_setup(const std::string& what) {
   throw std::runtime_error("e2e driver: " + what + ": " + std::strerror(errno));
@@ -227,11 +231,11 @@ void E2e_Driver::Start(const Launch& launch) {
   pid_fd_ = above_stdio(pid_fd_);
 }
 
-void E2e_Driver::read_available(int timeout_ms) {
+void E2e_Driver::read_available(int timeout_ms, bool read_line) {
   pollfd fds[3];
   nfds_t count = 0;
   int line_slot = -1, local_slot = -1, pid_slot = -1;
-  if (line_fd_ >= 0 && !line_ended_) {
+  if (read_line && line_fd_ >= 0 && !line_ended_) {
     line_slot = static_cast<int>(count);
     fds[count++] = {line_fd_, POLLIN, 0};
   }
@@ -244,7 +248,11 @@ void E2e_Driver::read_available(int timeout_ms) {
     fds[count++] = {pid_fd_, POLLIN, 0};
   }
   if (count == 0) return;
-  int ready = ::poll(fds, count, timeout_ms);
+  if (!exit_status_) sample_memory();
+  // Callers wait in a loop until their own deadline; short polls keep the memory samples close
+  // together.
+  int ready = ::poll(fds, count,
+                     timeout_ms < 0 ? Memory_Sample_Ms : std::min(timeout_ms, Memory_Sample_Ms));
   if (ready <= 0) return;
 
   char buffer[65536];
@@ -269,6 +277,27 @@ void E2e_Driver::read_available(int timeout_ms) {
     if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
         info.si_pid == pid_)
       exit_status_ = info.si_code == CLD_EXITED ? info.si_status : 128 + info.si_status;
+  }
+}
+
+void E2e_Driver::sample_memory() {
+  // The program's own high-water mark, once it runs in place of the copy of this process that the
+  // fork made (whose mark is this process's). Resource usage reported at the end would not do: it
+  // counts that copy too.
+  static const std::string own_name = [] {
+    std::ifstream comm("/proc/self/comm");
+    std::string name;
+    std::getline(comm, name);
+    return "Name:\t" + name;
+  }();
+  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line == own_name) return;
+    if (line.rfind("VmHWM:", 0) != 0) continue;
+    const long kb = std::strtol(line.c_str() + 6, nullptr, 10);
+    if (kb > 0) peak_memory_kb_ = std::max(peak_memory_kb_.value_or(0), kb);
+    return;
   }
 }
 
@@ -441,6 +470,21 @@ std::optional<int> E2e_Driver::Wait_Exit(std::chrono::milliseconds timeout) {
     if (local_output_.size() == before) break;
   }
   feed_until({});
+  return exit_status_;
+}
+
+std::optional<int> E2e_Driver::Wait_Exit_Unread(std::chrono::milliseconds timeout) {
+  const Clock::time_point deadline = Clock::now() + timeout;
+  while (!exit_status_) {
+    int left = remaining_ms(deadline);
+    if (left == 0 || pid_fd_ < 0) {
+      ADD_FAILURE() << failure_report("the program did not end within " +
+                                      std::to_string(timeout.count()) +
+                                      " ms of the caller's last read");
+      return std::nullopt;
+    }
+    read_available(left, false);
+  }
   return exit_status_;
 }
 

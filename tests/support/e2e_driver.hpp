@@ -121,7 +121,13 @@ class E2e_Driver {
   // Reads on until the program ends. The exit code, or 128 + the signal that ended it; on timeout
   // the test fails with the screen in the message and nothing comes back.
   std::optional<int> Wait_Exit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // The same for a caller who has stopped reading: nothing more is read from the connection while
+  // it waits (the program's own stdout and stderr, in socket mode, still are).
+  std::optional<int> Wait_Exit_Unread(std::chrono::milliseconds timeout);
   bool Exited() const { return exit_status_.has_value(); }
+  // The most memory the program has had resident (its VmHWM), in kilobytes, as last seen while it
+  // ran: the driver looks at least every 50 ms while it waits or reads.
+  std::optional<long> Peak_Memory_Kb() const { return peak_memory_kb_; }
 
   // Every byte received from the program's connection, telnet negotiation included.
   const std::string& Received() const { return received_; }
@@ -133,7 +139,8 @@ class E2e_Driver {
   const std::string& Local_Output() const { return local_output_; }
 
  private:
-  void read_available(int timeout_ms);
+  void read_available(int timeout_ms, bool read_line = true);
+  void sample_memory();
   void take_bytes(std::string_view bytes);
   bool feed_until(std::string_view text);
   void reap(int status);
@@ -149,6 +156,7 @@ class E2e_Driver {
   int pid_fd_ = -1;
   bool line_ended_ = false;
   std::optional<int> exit_status_;
+  std::optional<long> peak_memory_kb_;
 
   std::string received_;
   std::string negotiation_;
