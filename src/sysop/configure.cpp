@@ -1,0 +1,96 @@
+#include "sysop/configure.hpp"
+
+#include "common/lock_file.hpp"
+#include "platform/files.hpp"
+#include "sysop/install.hpp"
+#include "sysop/sysop_files.hpp"
+#include "text/numbers.hpp"
+#include "text/program_end.hpp"
+
+namespace murk {
+namespace {
+
+std::optional<Igm_Config> read_if_present(const std::string& path) {
+  std::optional<std::string> content;
+  {
+    File_Lock lock = Lock_File(path);
+    content = Read_File_If_Present(path);
+  }
+  if (!content) return std::nullopt;
+  return Parse_Igm_Config(*content);
+}
+
+}  // namespace
+
+std::string Configured_Config_File(const Igm_Config& config) {
+  return Add_Backslash(config.Igm_Path) + "MURKHOL3.DAT";
+}
+
+std::optional<Igm_Config> Current_Settings(const std::string& program_dir) {
+  const std::optional<Igm_Config> own = read_if_present(program_dir + "MURKHOL3.DAT");
+  if (!own) return std::nullopt;
+  return read_if_present(Configured_Config_File(*own));
+}
+
+void End_Sysop_Command(Sysop_Context& context, int wait_ms, int code) {
+  context.screen.Door_Delay(wait_ms);
+  throw Program_End{code};
+}
+
+void Configure(Sysop_Context& context) {
+  Dialogs& dialogs = context.dialogs;
+  context.screen.Clear_Screen();
+  context.config_file = context.program_dir + "MURKHOL3.DAT";
+  if (!File_Exists(context.config_file)) {
+    context.Alert(" MURKHOL3 CONFIG ERROR: ", std::string("Unable to find ") + "MURKHOL3.DAT" +
+                                                  "! Have you installed yet? |" +
+                                                  "Searched for:  " + context.config_file);
+    End_Sysop_Command(context, 3000, Exit_Not_Installed);
+  }
+  Sysop_Read_Config(context);
+  context.config_file = Configured_Config_File(context.config);
+  if (!File_Exists(context.config_file)) {
+    context.Alert(" MURKHOL3 CONFIG ERROR #2: ",
+                  "Unable to find " + context.config_file + "! Have you installed the IGM yet?");
+    End_Sysop_Command(context, 3000, Exit_Not_Installed);
+  }
+  Sysop_Read_Config(context);
+
+  dialogs.Dialog_Message(
+      " MURKHOL3 CONFIG Notice: ",
+      "Using CANCEL button in a dialog box does NOT cancel the Config |process.  It only cancels "
+      "that dialog box.  The default value |will then be used, unless you typed in a new value "
+      "for a variable. ||The CONFIG process *REPLACES* your OLD IGM config file!! ");
+  Igm_Config& config = context.config;
+  config.Sysop_Lord_Name =
+      dialogs.Dialog_Input_Text("Sysop's LORD Name:", "", Upper_Copy(config.Sysop_Lord_Name),
+                                Sysop_Lord_Name_Max_Length, true);
+  config.Bbs_Name = dialogs.Dialog_Input_Text("BBS Name:", "", Upper_Copy(config.Bbs_Name),
+                                              Bbs_Name_Max_Length, true);
+  const std::string number_title = " Enter Number ";
+  config.Visits_Per_Day =
+      dialogs.Dialog_Input_Number("Max Visits per Day allowed (MAX(10)", number_title, 10,
+                                  Daily_Limit_Minimum, Daily_Limit_Maximum);
+  config.Wishes_Per_Day =
+      dialogs.Dialog_Input_Number("Max Wishes per Day allowed (MAX(10)", number_title, 10,
+                                  Daily_Limit_Minimum, Daily_Limit_Maximum);
+  // The directories and the sysop's own name stay as they were read.
+  config.Sysop_Name = Upper_Copy(config.Sysop_Name);
+  config.Bbs_Name = Upper_Copy(config.Bbs_Name);
+
+  if (dialogs.Dialog_Yes_No(" SAVING MURKHOL3 CONFIG: ",
+                            "Do you wish to SAVE your changes to MURKHOL3.DAT now? ||Click on YES "
+                            "to UPDATE the file with new values. |Click on NO to CANCEL the "
+                            "Config update process. ") != Choice_Yes) {
+    dialogs.Dialog_Message(" MURKHOL3 CONFIG Cancelled: ",
+                           "Your MURKHOL3.DAT file was NOT updated, as requested.");
+    return;
+  }
+  Sysop_Write_Config(context);
+  Check_Entry_Paths(context, context.Program_Path(), Add_Backslash(config.Lord_Path));
+  dialogs.Dialog_Message(" MURKHOL3 CONFIG Success: ",
+                         "Murkhollow IGM's Config File Update is completed.||The MURKHOL3.DAT "
+                         "file was updated with new Config settings.");
+}
+
+}  // namespace murk

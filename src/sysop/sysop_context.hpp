@@ -1,0 +1,59 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "common/igm_config.hpp"
+#include "console/dialogs.hpp"
+#include "text/terminal.hpp"
+
+// What the sysop commands INSTALL, CONFIG and REMOVE work with: the dialogs they talk to the sysop
+// through (boxes on the local screen, or answers given on the command line), the local screen for
+// their plain lines and waits, the program as it was started, and what the commands pass on to
+// one another (the configuration read, the removal's file names).
+namespace murk {
+
+// Exit codes besides 0 (done, or stopped by the sysop's own answer) and the run-time error number
+// of a failed file operation.
+inline constexpr int Exit_Not_Installed = 1;  // CONFIG or REMOVE found no MURKHOL3.DAT
+inline constexpr int Exit_Bad_Command_Line = 64;
+
+// A box's title or message text as one line, for standard error: its lines (split at '|') with
+// the blanks around them trimmed, the empty ones left out, joined by single blanks.
+std::string One_Line(std::string_view text);
+
+struct Sysop_Context {
+  Sysop_Context(Dialogs& dialogs_, Terminal& screen_, std::string program_file_,
+                std::string program_dir_)
+      : dialogs(dialogs_),
+        screen(screen_),
+        program_file(std::move(program_file_)),
+        program_dir(std::move(program_dir_)) {}
+
+  Dialogs& dialogs;
+  Terminal& screen;
+  std::string program_file;  // as it was started (argv[0])
+  std::string program_dir;   // its directory, absolute, with a trailing separator
+  // In the scripted form, each warning and error box is also written here as one line, so a
+  // script's log tells them apart from the steps that went well.
+  std::ostream* alerts = nullptr;
+  std::string command = "MURKHOL3";  // names the command in those lines
+
+  std::string config_file;  // the MURKHOL3.DAT being read and written
+  Igm_Config config;
+  // Set once REMOVE has read the configuration and built the names below; the clean-up that
+  // follows does nothing without it.
+  bool Removal_Done = false;
+  std::string lord_dir;  // the configured directories, each with its trailing separator
+  std::string igm_dir;
+
+  // The program by its absolute path as started: the name LORD's entry gives it, and the one the
+  // module gives itself in a sleeper's wake-up line. A symbolic link is kept as such.
+  std::string Program_Path() const;
+  // A message box that tells of a fault or a risk; in the scripted form also a line on `alerts`.
+  void Alert(std::string_view title, std::string_view text);
+};
+
+}  // namespace murk

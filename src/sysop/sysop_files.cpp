@@ -1,0 +1,162 @@
+#include "sysop/sysop_files.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <ostream>
+#include <system_error>
+
+#include "common/lock_file.hpp"
+#include "core/wake_up_command.hpp"
+#include "platform/files.hpp"
+#include "platform/io_error.hpp"
+#include "text/numbers.hpp"
+
+namespace murk {
+
+namespace fs = std::filesystem;
+
+std::string Sysop_Context::Program_Path() const {
+  return program_dir + Name_Of(program_file);
+}
+
+std::string One_Line(std::string_view text) {
+  std::string line;
+  while (!text.empty()) {
+    std::string_view part = text.substr(0, text.find('|'));
+    text.remove_prefix(std::min(text.size(), part.size() + 1));
+    const std::size_t first = part.find_first_not_of(' ');
+    if (first == std::string_view::npos) continue;
+    if (!line.empty()) line += ' ';
+    line += part.substr(first, part.find_last_not_of(' ') + 1 - first);
+  }
+  return line;
+}
+
+void Sysop_Context::Alert(std::string_view title, std::string_view text) {
+  if (alerts != nullptr)
+    *alerts << "murkhol3 " << command << ": " << One_Line(title) << " " << One_Line(text)
+            << std::endl;
+  dialogs.Dialog_Message(title, text);
+}
+
+void Append_Line(const std::string& path, const std::vector<std::string>& lines) {
+  File_Lock lock = Lock_File(path);
+  Append_Text(path, Join_Lines(lines));
+}
+
+namespace {
+
+// Creates the file under its lock unless it exists by then; true when it was created.
+bool create_afresh(const std::string& path, const std::vector<std::string>& lines) {
+  File_Lock lock = Lock_File(path);
+  if (File_Exists(path)) return false;
+  Replace_File(path, Join_Lines(lines));
+  return true;
+}
+
+}  // namespace
+
+void New_Third_Party_File(Sysop_Context& context, const std::string& path) {
+  const char* const example =
+      ";C:\\LORD\\3RD\\PROGRAM.EXE <PARMS>  ---  WILL HAVE LORD.EXE INTERJECT NODE #)";
+  if (!create_afresh(
+          path, {";-=-=-=-= LORD'S INTERNAL 3RD PARTY SOFTWARE OPTION =-=-=-",
+                 ";EXAMPLE OF CORRECT USAGE:", example, ";`9NAME `3AS `3IT `2APPEARS `%TO `2USERS",
+                 ";(YES, TWO LINES ARE NEEDED FOR EACH APP)"}))
+    return;
+  context.dialogs.Dialog_Message(
+      " Notice:", "A new 3RDPARTY.DAT file has been created, using |this file:  " + path);
+}
+
+void New_News_File(Sysop_Context& context, const std::string& path) {
+  const char* const rule =
+      "`0-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-";
+  if (!create_afresh(path, {"`2  The Daily Happenings....", rule})) return;
+  context.dialogs.Dialog_Message(
+      " Notice:", "A new LOGNOW.TXT file has been created, using |this file:  " + path + ".");
+}
+
+void Sysop_Write_Config(Sysop_Context& context) {
+  File_Lock lock = Lock_File(context.config_file);
+  Replace_File(context.config_file, Format_Igm_Config(context.config));
+}
+
+void Sysop_Read_Config(Sysop_Context& context) {
+  std::string content;
+  {
+    File_Lock lock = Lock_File(context.config_file);
+    content = Read_File(context.config_file);
+  }
+  context.config = Parse_Igm_Config(content);
+}
+
+std::string Typed_Directory(std::string_view typed) {
+  fs::path path(typed.empty() ? std::string_view(".") : typed);
+  if (path.is_relative()) {
+    std::error_code error;
+    const fs::path current = fs::current_path(error);
+    if (error) throw Io_Error("finding the current directory", ".", error.value());
+    path = current / path;
+  }
+  std::string text = path.lexically_normal().string();
+  if (text.empty() || text.back() != Path_Separator) text += Path_Separator;
+  return text;
+}
+
+bool Same_Directory(const std::string& first, const std::string& second) {
+  std::error_code error;
+  return fs::equivalent(first.empty() ? "." : first, second.empty() ? "." : second, error) &&
+         !error;
+}
+
+bool Backup_Copy(Sysop_Context& context, const std::string& title, const std::string& source,
+                 const std::string& target) {
+  std::string reason;
+  try {
+    File_Lock lock = Lock_File(source);
+    if (!Replace_With_Copy(source, target)) reason = "it cannot be read";
+  } catch (const Io_Error& error) {
+    reason = error.what();
+  }
+  if (reason.empty()) return true;
+  context.Alert(title, "Unable to copy " + source + " to |" + target + "! |" + reason +
+                           " ||The command goes on without this backup copy.");
+  return false;
+}
+
+bool Starts_This_Program(std::string_view command_line, const std::string& program_path,
+                         const std::string& lord_dir) {
+  const std::size_t start = command_line.find_first_not_of(' ');
+  if (start == std::string_view::npos) return false;
+  std::string word(command_line.substr(start, command_line.find(' ', start) - start));
+  if (word == program_path) return true;
+  if (word.front() != Path_Separator) word = lord_dir + word;
+  // Found as LORD finds it: a name that is not there as written is looked up in any case.
+  const std::string found = Resolve_Path(word);
+  const bool same_name = Names_Ignore_Case
+                             ? Upper_Copy(Name_Of(found)) == Upper_Copy(Name_Of(program_path))
+                             : Name_Of(found) == Name_Of(program_path);
+  return same_name && Same_Directory(Directory_Of(found), Directory_Of(program_path));
+}
+
+void Check_Entry_Paths(Sysop_Context& context, const std::string& program,
+                       const std::string& lord_dir) {
+  // Short texts, so the paths at their end still fit the box's 255 characters.
+  const std::string title = " MURKHOL3 PATH WARNING: ";
+  const std::string paths = "||Program:  " + program + "|LORD Path:  " + lord_dir;
+  if (program.find_first_of(" *") != std::string::npos ||
+      lord_dir.find_first_of(" *") != std::string::npos)
+    context.Alert(title,
+                  "LORD splits its command lines at blanks and puts |the node number in place of "
+                  "'*': it cannot run |the entry as written. Use other paths." +
+                      paths);
+  if (Wake_Up_Command_Fits(program, lord_dir)) return;
+  context.Alert(title, "The Inn's wake-up line would be " +
+                           std::to_string(Wake_Up_Command(program, lord_dir).size()) +
+                           " characters long; |LORD keeps " + std::to_string(Out_File_Line_Max) +
+                           ", so a player asleep at the Inn |could not be woken. Use shorter "
+                           "paths." +
+                           paths);
+}
+
+}  // namespace murk

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sysop/sysop_context.hpp"
+
+// The file operations INSTALL, CONFIG and REMOVE share, and their rules for paths. Every change to
+// a shared file is made under that file's lock; no lock is held while a dialog waits.
+namespace murk {
+
+// The last line of the notices INSTALL and REMOVE put into LORD's daily news.
+inline constexpr const char* Notice_Rule =
+    "          `2-`0=`2-`0=`2-`0=`2-`0=`2-`0=`2-`0=`2-  `2-`0=`2-`0=`2-`0=`2-`0=`2-`0=`2-`0=`2-";
+
+// Appends the lines, each ended by CR LF, to a text file (created when missing) in one write
+// under the file's lock: the two lines of an entry, or the lines of a notice, always stand
+// together, whatever LORD and other programs append around them.
+void Append_Line(const std::string& path, const std::vector<std::string>& lines);
+
+// Creates 3RDPARTY.DAT with LORD's five comment lines, or LOGNOW.TXT with its title and rule, and
+// tells the sysop so. A file that another program made meanwhile is left as it is.
+void New_Third_Party_File(Sysop_Context& context, const std::string& path);
+void New_News_File(Sysop_Context& context, const std::string& path);
+
+// The seven lines of the configuration, read from or written to `context.config_file` under its
+// lock. Writing goes through a temporary file renamed over the old one, so a node reading the file
+// meanwhile sees the old settings or the new ones. Reading makes no checks.
+void Sysop_Write_Config(Sysop_Context& context);
+void Sysop_Read_Config(Sysop_Context& context);
+
+// A directory as the sysop typed it, as the commands use it: absolute (a relative one is taken
+// from the current directory, an empty one is the current directory, since LORD runs its entries
+// from its own directory), in the letter case typed, symbolic links kept, with a trailing
+// separator.
+std::string Typed_Directory(std::string_view typed);
+
+// Two paths name the same directory on this file system (a symbolic link to it, another
+// spelling); false when either does not exist.
+bool Same_Directory(const std::string& first, const std::string& second);
+
+// Makes `target` a copy of `source`, replacing an older one. A copy that fails is reported to the
+// sysop (the command then changes the original all the same); false then.
+bool Backup_Copy(Sysop_Context& context, const std::string& title, const std::string& source,
+                 const std::string& target);
+
+// The command line of a 3RDPARTY.DAT entry starts this program file: its first word is
+// `program_path` itself or another path to the same directory entry (taken from `lord_dir` when
+// relative, as LORD runs it there). A program named anywhere else on the line does not count.
+bool Starts_This_Program(std::string_view command_line, const std::string& program_path,
+                         const std::string& lord_dir);
+
+// Warns when the line a sleeper's OUT file gives LORD to wake the player (the program as the entry
+// names it, then the LORD directory with its trailing separator) would not fit LORD's line, or
+// when LORD, which splits its command lines on blanks and puts the node in place of '*', could
+// not run it as written.
+void Check_Entry_Paths(Sysop_Context& context, const std::string& program,
+                       const std::string& lord_dir);
+
+}  // namespace murk

@@ -1,0 +1,101 @@
+#include "sysop/sysop_files.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "console/scripted_dialogs.hpp"
+#include "core/wake_up_command.hpp"
+#include "platform/files.hpp"
+#include "support/visit_fixture.hpp"
+#include "sysop/plain_output.hpp"
+#include "sysop/uninstall.hpp"
+
+namespace murk {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Temp_Dir;
+
+TEST(Third_Party_Entries, Only_Lines_That_Start_This_Program_Go_With_The_Line_After) {
+  Temp_Dir root;
+  const std::string lord = root / "Lord/";
+  const std::string program = root / "Lair/murkhol3";
+  fs::create_directories(lord);
+  fs::create_directories(root / "Lair");
+  Replace_File(program, "program");
+  fs::create_directory_symlink(root / "Lair", root / "Alias");
+  // Another module directory whose program links to the same file: another installation.
+  fs::create_directories(root / "Second");
+  fs::create_symlink(program, root / "Second/murkhol3");
+
+  const std::vector<std::string> lines = {
+      ";-=-=-=-= LORD'S INTERNAL 3RD PARTY SOFTWARE OPTION =-=-=-",
+      program + " /N* /G" + lord,  // as INSTALL writes it
+      "`!Murkhollow`0 v3.00",
+      "/bbs/other/tool /N* --log " + program + " /G" + lord,  // names it, but starts another
+      "`2Other Tool",
+      root / "Alias/murkhol3 /N* /G" + lord,  // the same directory through a link
+      "`!Murkhollow",
+      root / "Second/murkhol3 /N* /G" + lord,
+      "`!Murkhollow Two",
+      "../Lair/murkhol3 /N*",  // relative: LORD runs it in its own directory
+      "`!Murkhollow",
+      root / "Lair/MURKHOL3 /N*",  // found in any letter case, as LORD finds it
+      "`!Murkhollow",
+      ";" + program + " /N* (kept out of the menu by hand)",
+      "`0the last line",
+  };
+  EXPECT_EQ(Lines_Without_Entries(lines, program, lord),
+            (std::vector<std::string>{lines[0], lines[3], lines[4], lines[7], lines[8], lines[13],
+                                      lines[14]}));
+}
+
+TEST(Typed_Directory, Is_Absolute_With_Its_Case_And_A_Trailing_Separator) {
+  const std::string current = fs::current_path().string() + "/";
+  EXPECT_EQ(Typed_Directory(""), current);
+  EXPECT_EQ(Typed_Directory("Lord"), current + "Lord/");
+  EXPECT_EQ(Typed_Directory("./x/../Lord/"), current + "Lord/");
+  EXPECT_EQ(Typed_Directory("/bbs/Lord"), "/bbs/Lord/");
+  EXPECT_EQ(Typed_Directory("/bbs/Lord/"), "/bbs/Lord/");
+}
+
+TEST(Entry_Paths, Warn_When_The_Wake_Up_Line_Would_Pass_Its_Limit_Or_Could_Not_Run) {
+  const struct {
+    std::string program;
+    std::string lord_dir;
+    std::string warning;  // a part of the line on the alerts stream; "" for none
+  } cases[] = {
+      {"/" + std::string(48, 'p'), "/" + std::string(14, 'l') + "/", ""},  // 80 exactly
+      {"/" + std::string(49, 'p'), "/" + std::string(14, 'l') + "/",
+       "The Inn's wake-up line would be 81 characters long; LORD keeps 80, so a player asleep"},
+      {"/bbs/my lair/murkhol3", "/bbs/lord/", "it cannot run the entry as written"},
+      {"/bbs/lair/murkhol3", "/bbs/lord*/", "it cannot run the entry as written"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program + " " + c.lord_dir);
+    std::ostringstream out, alerts;
+    Plain_Output screen(out);
+    Scripted_Dialogs dialogs({}, &out);
+    Sysop_Context context(dialogs, screen, "/bbs/lair/murkhol3", "/bbs/lair/");
+    context.command = "INSTALL";
+    context.alerts = &alerts;
+    Check_Entry_Paths(context, c.program, c.lord_dir);
+    if (c.warning.empty()) {
+      EXPECT_EQ(alerts.str(), "");
+      EXPECT_TRUE(dialogs.Dialogs_Shown().empty());
+      continue;
+    }
+    ASSERT_EQ(dialogs.Dialogs_Shown().size(), 1u) << "a message box, in either form";
+    EXPECT_EQ(alerts.str().rfind("murkhol3 INSTALL: MURKHOL3 PATH WARNING: ", 0), 0u)
+        << alerts.str();
+    EXPECT_NE(alerts.str().find(c.warning), std::string::npos) << alerts.str();
+    EXPECT_NE(alerts.str().find("Program:  " + c.program + " LORD Path:  " + c.lord_dir + "\n"),
+              std::string::npos)
+        << alerts.str();
+  }
+}
+
+}  // namespace
+}  // namespace murk
