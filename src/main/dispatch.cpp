@@ -13,6 +13,8 @@
 #include "platform/process.hpp"
 #include "platform/signals.hpp"
 #include "platform/terminal_mode.hpp"
+#include "sysop/sysop_options.hpp"
+#include "sysop/sysop_program.hpp"
 #include "text/numbers.hpp"
 #include "text/transports.hpp"
 #include "visit/module_mode.hpp"
@@ -72,14 +74,24 @@ void Show_Usage(Session& session) {
   console.End_Program(0);
 }
 
-void Sysop_Command_Not_Built(Session& session, const std::string& command) {
-  Door& console = session.door;
-  console.Write_Line(" ");
-  console.Write_Line("  MURKHOL3 " + command +
-                     " is not part of this release. Set the module up by hand as the README");
-  console.Write_Line("  describes (\"Installing next to LORD\").");
-  console.Write_Line(" ");
-  console.End_Program(1);
+void Show_Help() {
+  std::cout << "murkhol3" << Version_Text << R"( - Murkhollow, an in-game module for LORD
+
+Usage:
+  murkhol3                            the usage screen
+  murkhol3 /N<node> /G<LORD dir> [\WAKEUP]
+                                      a visit, as LORD starts it from its 3RDPARTY.DAT entry
+                                      (murkhol3 /? lists the door switches)
+  murkhol3 REPORT                     writes MK-USAGE.TXT from MURKPLAY.DAT and shows it
+  murkhol3 INSTALL                    sets the module up next to LORD
+  murkhol3 CONFIG                     changes its settings
+  murkhol3 REMOVE                     takes it out of LORD again
+  murkhol3 --help                     this text
+
+INSTALL, CONFIG and REMOVE talk to the sysop in dialog boxes on this terminal (80 x 25 at
+least). The commands are taken in any letter case.
+
+)" << Scripted_Forms_Help();
 }
 
 }  // namespace
@@ -103,8 +115,18 @@ int Program_Main(int argc, char** argv) {
   paths.program_dir = Program_Directory(paths.program_file);
 
   std::string command = arguments.empty() ? "" : Upper_Copy(arguments[0]);
-  if (command.empty() || command == "INSTALL" || command == "CONFIG" || command == "REMOVE" ||
-      command == "REPORT") {
+  if (command == "--HELP") {
+    Show_Help();
+    return 0;
+  }
+  if (command == "INSTALL" || command == "CONFIG" || command == "REMOVE")
+    return Sysop_Main({.command = command,
+                       .options = {arguments.begin() + 1, arguments.end()},
+                       .program_file = paths.program_file,
+                       .program_dir = paths.program_dir,
+                       .delay_scale = settings.delay_scale},
+                      signals);
+  if (command.empty() || command == "REPORT") {
     std::unique_ptr<Door> console = Make_Console(signals, settings);
     Session session(*console, random, clock, settings);
     session.paths = paths;
@@ -112,10 +134,8 @@ int Program_Main(int argc, char** argv) {
     return Run_With_Exit_Steps(session, [&](Session& s) {
       if (command.empty())
         Show_Usage(s);
-      else if (command == "REPORT")
-        Report_Command(s);
       else
-        Sysop_Command_Not_Built(s, command);
+        Report_Command(s);
     });
   }
   return Module_Mode(arguments, paths, signals, settings, random, clock);

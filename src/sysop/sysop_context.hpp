@@ -19,6 +19,7 @@ namespace murk {
 // of a failed file operation.
 inline constexpr int Exit_Not_Installed = 1;  // CONFIG or REMOVE found no MURKHOL3.DAT
 inline constexpr int Exit_Bad_Command_Line = 64;
+inline constexpr int Exit_Internal_Error = 70;  // such as too little memory
 
 // A box's title or message text as one line, for standard error: its lines (split at '|') with
 // the blanks around them trimmed, the empty ones left out, joined by single blanks.

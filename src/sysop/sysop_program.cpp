@@ -1,0 +1,103 @@
+#include "sysop/sysop_program.hpp"
+
+#include <exception>
+#include <iostream>
+#include <sstream>
+
+#include "console/console_dialogs.hpp"
+#include "console/curses_console.hpp"
+#include "console/scripted_dialogs.hpp"
+#include "platform/files.hpp"
+#include "platform/io_error.hpp"
+#include "sysop/answered_once.hpp"
+#include "sysop/plain_output.hpp"
+#include "sysop/sysop_command.hpp"
+#include "sysop/sysop_options.hpp"
+#include "text/program_end.hpp"
+
+namespace murk {
+namespace {
+
+// The command's run with what ends it early: the exit code, and any error as lines for `errors`.
+int Run(Sysop_Context& context, const std::string& command, std::ostream& errors) {
+  const std::string prefix = "murkhol3 " + command + ": ";
+  try {
+    Run_Sysop_Command(context, command);
+  } catch (const Program_End& end) {
+    return end.code;
+  } catch (const Io_Error& error) {
+    errors << prefix << error.what() << "\n";
+    return error.run_time_code();
+  } catch (const Script_Error& error) {
+    errors << prefix << error.what() << "\n";
+    return Exit_Bad_Command_Line;
+  } catch (const std::exception& error) {
+    errors << prefix << "internal error: " << error.what() << "\n";
+    return Exit_Internal_Error;
+  }
+  return 0;
+}
+
+int Scripted_Form(const Sysop_Start& start, const Sysop_Options& options) {
+  std::vector<Scripted_Answer> answers;
+  try {
+    answers =
+        Scripted_Answers(start.program_dir + Name_Of(start.program_file), start.command, options);
+  } catch (const Usage_Error& error) {
+    std::cerr << "murkhol3 " << start.command << ": " << error.what() << "\n";
+    return Exit_Bad_Command_Line;
+  }
+  Plain_Output screen(std::cout);
+  Scripted_Dialogs scripted(std::move(answers), &std::cout);
+  Answered_Once dialogs(scripted);
+  Sysop_Context context(dialogs, screen, start.program_file, start.program_dir);
+  context.alerts = &std::cerr;
+  context.command = start.command;
+  std::ostringstream errors;
+  const int code = Run(context, start.command, errors);
+  std::cout.flush();
+  std::cerr << errors.str();
+  return code;
+}
+
+int Full_Screen_Form(const Sysop_Start& start, Signal_Watch& signals) {
+  std::ostringstream errors;
+  int code = 0;
+  try {
+    Curses_Console console(signals, {.delay_scale = start.delay_scale});
+    Console_Dialogs dialogs(console);
+    Sysop_Context context(dialogs, console, start.program_file, start.program_dir);
+    context.command = start.command;
+    code = Run(context, start.command, errors);
+  } catch (const Console_Error& error) {
+    std::cerr << "murkhol3 " << start.command << ": " << error.what()
+              << " (the scripted form needs none: murkhol3 --help)\n";
+    return 1;
+  }
+  std::cerr << errors.str();
+  return code;
+}
+
+}  // namespace
+
+int Sysop_Main(const Sysop_Start& start, Signal_Watch& signals) {
+  Sysop_Options options;
+  try {
+    options = Parse_Sysop_Options(start.command, start.options);
+    if (!options.help && !options.yes && options.Any_Answer())
+      throw Usage_Error(
+          "the answers on the command line are for the scripted form, which also "
+          "needs --yes");
+  } catch (const Usage_Error& error) {
+    std::cerr << "murkhol3 " << start.command << ": " << error.what()
+              << "\n(murkhol3 --help lists the options)\n";
+    return Exit_Bad_Command_Line;
+  }
+  if (options.help) {
+    std::cout << Scripted_Forms_Help();
+    return 0;
+  }
+  return options.yes ? Scripted_Form(start, options) : Full_Screen_Form(start, signals);
+}
+
+}  // namespace murk
