@@ -20,7 +20,8 @@ E2e_Game::E2e_Game(const E2e_Game_Setup& setup)
   std::filesystem::copy_file(std::string(MURK_SOURCE_DIR) + "/data/MURKHOL3.ANS",
                              module_dir + "MURKHOL3.ANS");
   standin::Create_Lord_Dir(lord_dir, standin::Parse_Lord_Setup(setup.players, "players"),
-                           {program});
+                           {setup.installed ? program : std::string()});
+  if (!setup.installed) return;
   Igm_Config config = standin::Default_Module_Config(module_dir, lord_dir);
   if (setup.adjust_config) setup.adjust_config(config);
   standin::Write_Module_Config(module_dir, config);

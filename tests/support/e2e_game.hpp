@@ -25,6 +25,9 @@ struct E2e_Game_Setup {
   std::string lord_dir_name = "Lord";
   std::string module_dir_name = "MurkLair";
   std::function<void(Igm_Config&)> adjust_config;
+  // False: the module's files are in place but it is not set up yet (no MURKHOL3.DAT, no entry in
+  // 3RDPARTY.DAT), for INSTALL to do.
+  bool installed = true;
 };
 
 class E2e_Game {

@@ -1,0 +1,254 @@
+// The scripted forms of INSTALL, CONFIG and REMOVE as a setup script runs them: the real murkhol3
+// with no terminal at all, its two outputs and exit code read, the files compared afterwards, and a
+// visit played through the entry it wrote.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/files.hpp"
+#include "support/e2e_game.hpp"
+#include "text/numbers.hpp"
+
+namespace murk::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* Visit_Date = "2026-03-10T21:00:00";
+constexpr const char* Menu_Prompt = "Lair Menu: (? for menu.";
+
+struct Script_Run {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+// `program` with `arguments` in `directory`, standard input /dev/null, its outputs into files. The
+// environment is the test's own: the waits are not made instant, a script must not sit through
+// them.
+Script_Run Run_Script(const std::string& directory, const std::string& program,
+                      const std::vector<std::string>& arguments) {
+  Temp_Dir outputs("murk-script");
+  const std::string out = outputs / "out", err = outputs / "err";
+  std::vector<std::string> words = {program};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words)
+    argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out_fd < 0 || err_fd < 0 || ::chdir(directory.c_str()) != 0) ::_exit(126);
+    ::dup2(in, 0);
+    ::dup2(out_fd, 1);
+    ::dup2(err_fd, 2);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+  }
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), Read_File(out),
+          Read_File(err)};
+}
+
+E2e_Game_Setup Not_Installed() {
+  E2e_Game_Setup setup;
+  setup.installed = false;
+  return setup;
+}
+
+std::vector<std::string> Install_Options(const std::string& lord_dir,
+                                         const std::string& module_dir) {
+  return {"INSTALL",
+          "--lord-dir",
+          lord_dir,
+          "--module-dir",
+          module_dir,
+          "--sysop",
+          "Sam Sysop",
+          "--sysop-lord-name",
+          "sammy",
+          "--bbs=Harbor Light",
+          "--visits",
+          "4",
+          "--no-version-data",
+          "--yes"};
+}
+
+void Visit_Through_The_Entry(E2e_Game& game) {
+  E2e_Driver caller(E2e_Driver::Mode::Pty);
+  game.Run(caller, game.Entry_Command(), 0, Visit_Date);
+  int seen = Answer_More_Until(caller, {"Enter_IGM", Menu_Prompt, "Invalid"});
+  ASSERT_GE(seen, 0);
+  ASSERT_NE(seen, 2) << caller.Screen().Dump();
+  if (seen == 0) {
+    caller.Type("A");
+    ASSERT_EQ(Answer_More_Until(caller, {Menu_Prompt}), 0);
+  }
+  caller.Type("L");
+  EXPECT_EQ(Answer_More_Until_Exit(caller), 0);
+}
+
+TEST(Sysop_Scripted, Install_Play_Config_And_Remove_Without_A_Terminal) {
+  E2e_Game game(Not_Installed());
+  const std::string root = game.root.Path();
+  const std::string lord_before = Read_File(game.lord_dir + "3RDPARTY.DAT");
+
+  // Relative directories, from where the script runs.
+  Script_Run install = Run_Script(root, game.program, Install_Options("Lord", "MurkLair/"));
+  EXPECT_EQ(install.code, 0) << install.err;
+  EXPECT_EQ(install.err, "");
+  EXPECT_NE(install.out.find("  Enter path to LORD directory:\n  -> Lord\n"), std::string::npos)
+      << install.out;
+  EXPECT_NE(install.out.find("MURKHOL3 INSTALL SUCCESS:\n  Murkhollow IGM Install Completed\n"),
+            std::string::npos)
+      << install.out;
+  EXPECT_EQ(Read_File(game.lord_dir + "3RDPARTY.DAT"), lord_before + game.program + " /N* /G" +
+                                                           Drop_Backslash(game.lord_dir) +
+                                                           "\r\n`!Murkhollow\r\n");
+  EXPECT_EQ(Read_File(game.module_dir + "MURKHOL3.DAT"),
+            game.lord_dir + "\r\n" + game.module_dir +
+                "\r\nSAM SYSOP\r\nSAMMY\r\nHARBOR LIGHT\r\n4\r\n10\r\n");
+
+  Visit_Through_The_Entry(game);
+  ASSERT_EQ(game.Records().size(), 1u);
+
+  // A setting left out keeps its value.
+  Script_Run config = Run_Script(root, game.program, {"config", "--bbs", "New Harbor", "--yes"});
+  EXPECT_EQ(config.code, 0) << config.err;
+  EXPECT_EQ(Read_File(game.module_dir + "MURKHOL3.DAT"),
+            game.lord_dir + "\r\n" + game.module_dir +
+                "\r\nSAM SYSOP\r\nSAMMY\r\nNEW HARBOR\r\n4\r\n10\r\n");
+
+  // Started by a relative name in the module directory, as a sysop in it would.
+  Replace_File(game.lord_dir + "OUT.0", "is visiting at `#\"Murkhollow\".\r\n");
+  // Another program's, whose line would clear the terminal the script's output goes to.
+  Replace_File(game.lord_dir + "OUT.1", "\x1b[2J`2is on a quest.\r\n");
+  Script_Run remove = Run_Script(game.module_dir, "./murkhol3", {"REMOVE", "--keep-data", "--yes"});
+  EXPECT_EQ(remove.code, 0) << remove.err;
+  EXPECT_EQ(remove.err, "");
+  EXPECT_EQ(Read_File(game.lord_dir + "3RDPARTY.DAT"), lord_before);
+  EXPECT_FALSE(fs::exists(game.lord_dir + "OUT.0"));
+  EXPECT_TRUE(fs::exists(game.lord_dir + "OUT.1"));
+  EXPECT_NE(remove.out.find("    Checking string data:  [2J`2is on a quest.\n"), std::string::npos)
+      << remove.out;
+  EXPECT_NE(remove.out.find("      Search result:  Deleted OUT.0 IGM data file. \n"),
+            std::string::npos)
+      << remove.out;
+  EXPECT_TRUE(fs::exists(game.module_dir + "MURKPLAY.DAT")) << "--keep-data";
+  EXPECT_TRUE(fs::exists(game.module_dir + "MURKHOL3.DAT"));
+
+  // Without --keep-data every data file goes, the configuration too.
+  Script_Run again = Run_Script(root, game.program, {"REMOVE", "--keep-out-files", "--yes"});
+  EXPECT_EQ(again.code, 0) << again.err;
+  EXPECT_FALSE(fs::exists(game.module_dir + "MURKPLAY.DAT"));
+  EXPECT_FALSE(fs::exists(game.module_dir + "MURKHOL3.DAT"));
+}
+
+TEST(Sysop_Scripted, Help_Lists_The_Scripted_Forms) {
+  Script_Run help = Run_Script("/", std::string(MURK_BIN_DIR) + "/murkhol3", {"--help"});
+  EXPECT_EQ(help.code, 0);
+  for (const char* line :
+       {"  murkhol3 INSTALL --lord-dir DIR --module-dir DIR --sysop NAME --sysop-lord-name NAME\n"
+        "                   --bbs NAME [--visits N] [--wishes N] [--no-version-data] --yes\n",
+        "  murkhol3 CONFIG [--sysop-lord-name NAME] [--bbs NAME] [--visits N] [--wishes N] --yes\n",
+        "  murkhol3 REMOVE [--keep-data] [--keep-out-files] --yes\n"})
+    EXPECT_NE(help.out.find(line), std::string::npos) << help.out;
+}
+
+TEST(Sysop_Scripted, Bad_Input_Is_Refused_With_A_Clear_Message_And_Changes_Nothing) {
+  E2e_Game game(Not_Installed());
+  const std::string root = game.root.Path();
+  auto install_with = [&](std::size_t at, const std::string& value) {
+    std::vector<std::string> options = Install_Options(game.lord_dir, game.module_dir);
+    options[at] = value;
+    return options;
+  };
+  const std::string built = std::string(MURK_BIN_DIR) + "/murkhol3";
+  const struct {
+    std::string program;
+    std::vector<std::string> arguments;
+    int code;
+    std::string error;
+  } cases[] = {
+      {game.program, install_with(2, game.module_dir), 64,
+       "murkhol3 INSTALL: --lord-dir " + game.module_dir +
+           ": LORD.EXE does not exist in that directory. You MUST use a directory path that "
+           "contains the LORD game files!\n"},
+      {game.program, install_with(11, "11"), 64,
+       "murkhol3 INSTALL: --visits 11: Error value must be in the range 1 to 10\n"},
+      // The program started from the build, with the module directory that links to it.
+      {built, Install_Options(game.lord_dir, game.module_dir), 64,
+       "murkhol3 INSTALL: --module-dir " + game.module_dir +
+           ": The murkhol3 in that directory "
+           "is not the one you started, which is in " +
+           std::string(MURK_BIN_DIR) + "/ Start the program in the directory it is to run in.\n"},
+      {game.program,
+       {"INSTALL", "--lord-dir", game.lord_dir},
+       64,
+       "murkhol3 INSTALL: the answers on the command line are for the scripted form, which also "
+       "needs --yes\n(murkhol3 --help lists the options)\n"},
+      {game.program,
+       {"CONFIG", "--yes"},
+       1,
+       "murkhol3 CONFIG: MURKHOL3 CONFIG ERROR: Unable to find MURKHOL3.DAT! Have you installed "
+       "yet? Searched for:  " +
+           game.module_dir + "MURKHOL3.DAT\n"},
+      {game.program,
+       {"REMOVE", "--yes"},
+       1,
+       "murkhol3 REMOVE: MURKHOL3 UNINSTALL ERROR #1: Unable to find IGM config file!  Have you "
+       "installed yet? Directory Path:  " +
+           game.module_dir + " Searched for file:  MURKHOL3.DAT\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    const std::string before = Read_File(game.lord_dir + "3RDPARTY.DAT");
+    Script_Run run = Run_Script(root, c.program, c.arguments);
+    EXPECT_EQ(run.code, c.code);
+    EXPECT_EQ(run.err, c.error);
+    EXPECT_EQ(Read_File(game.lord_dir + "3RDPARTY.DAT"), before);
+    EXPECT_FALSE(fs::exists(game.module_dir + "MURKHOL3.DAT"));
+    EXPECT_FALSE(fs::exists(game.lord_dir + "3RDPARTY.CWI"));
+  }
+}
+
+TEST(Sysop_Scripted, Warnings_Go_To_Standard_Error_And_The_Command_Goes_On) {
+  // A LORD directory whose path makes the inn's wake-up line longer than LORD's 80 characters.
+  E2e_Game_Setup setup = Not_Installed();
+  setup.lord_dir_name = "Lord-" + std::string(60, 'x');
+  E2e_Game game(setup);
+  // And a backup copy that cannot be made: a directory stands where 3RDPARTY.CWI goes.
+  fs::create_directories(game.lord_dir + "3RDPARTY.CWI/in-the-way");
+  Script_Run run = Run_Script(game.root.Path(), game.program,
+                              Install_Options(setup.lord_dir_name, game.module_dir));
+  EXPECT_EQ(run.code, 0) << run.err;
+  const std::string wake_up = game.program + " /N* /G" + game.lord_dir + " \\WAKEUP";
+  EXPECT_NE(run.err.find("murkhol3 INSTALL: MURKHOL3 INSTALL ERROR: Unable to copy " +
+                         game.lord_dir + "3RDPARTY.DAT to " + game.lord_dir + "3RDPARTY.CWI! "),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("murkhol3 INSTALL: MURKHOL3 PATH WARNING: The Inn's wake-up line would "
+                         "be " +
+                         std::to_string(wake_up.size()) +
+                         " characters long; LORD keeps 80, so a player asleep at the Inn could "
+                         "not be woken. Use shorter paths. Program:  " +
+                         game.program + " LORD Path:  " + game.lord_dir + "\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(Read_File(game.lord_dir + "3RDPARTY.DAT").find(game.program + " /N* /G"),
+            std::string::npos);
+  EXPECT_TRUE(fs::exists(game.module_dir + "MURKHOL3.DAT"));
+}
+
+}  // namespace
+}  // namespace murk::test
