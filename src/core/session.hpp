@@ -26,6 +26,9 @@ struct Paths {
   std::string program_file;  // the program as it was started (argv[0])
   std::string program_dir;   // the directory holding the program file
   std::string lord_dir;      // the LORD directory given with /G
+  // Where an installed module keeps the files it ships with (empty when it has none): the
+  // sysop's own copy in the module directory comes first.
+  std::string share_dir;
 
   std::string Module(const char* name) const { return program_dir + name; }
   std::string Lord(const char* name) const { return lord_dir + name; }
@@ -37,6 +40,9 @@ struct Paths {
   std::string Usage_File() const { return Module("MK-USAGE.TXT"); }
   std::string Gossip_File() const { return Module("MURKTALK.TXT"); }
   std::string Title_Screen() const { return Module("MURKHOL3.ANS"); }
+  std::string Shipped_Title_Screen() const {
+    return share_dir.empty() ? std::string() : share_dir + "MURKHOL3.ANS";
+  }
   std::string Lord_Players() const { return Lord("PLAYER.DAT"); }
   std::string News_File() const { return Lord("LOGNOW.TXT"); }
   std::string Garden_File() const { return Lord("GARDEN.TXT"); }

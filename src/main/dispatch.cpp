@@ -110,9 +110,14 @@ int Program_Main(int argc, char** argv) {
   Random random(settings.seed.value_or(Fresh_Seed()));
 
   std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (arguments.size() == 1 && arguments[0] == "--version") {
+    std::cout << "murkhol3 (" << Program_Name << ")" << Version_Text << "\n";
+    return 0;
+  }
   Paths paths;
   paths.program_file = argc > 0 ? argv[0] : "murkhol3";
   paths.program_dir = Program_Directory(paths.program_file);
+  paths.share_dir = Shipped_Files_Directory("murkhollow");
 
   std::string command = arguments.empty() ? "" : Upper_Copy(arguments[0]);
   if (command == "--HELP") {

@@ -40,6 +40,13 @@ std::string Program_Directory(const std::string& argv0) {
   return text;
 }
 
+std::string Shipped_Files_Directory(const std::string& package) {
+  std::error_code error;
+  const fs::path self = fs::canonical("/proc/self/exe", error);
+  if (error) return "";
+  return (self.parent_path().parent_path() / "share" / package / "").string();
+}
+
 bool Locale_Is_Utf8() {
   std::setlocale(LC_CTYPE, "");
   std::string codeset = ::nl_langinfo(CODESET);

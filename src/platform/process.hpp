@@ -14,6 +14,12 @@ inline constexpr int Standard_Output = 1;
 // module's files sit beside the name the sysop used.
 std::string Program_Directory(const std::string& argv0);
 
+// Where an installed program keeps the files it ships with: share/<package>/ beside the bin/
+// directory that holds the running executable itself (symbolic links resolved, so a door
+// directory may link to the program), for any installation prefix. Ends in the path separator;
+// empty when the system does not tell where the executable is.
+std::string Shipped_Files_Directory(const std::string& package);
+
 // The user's locale (LC_CTYPE from the environment) encodes text as UTF-8.
 bool Locale_Is_Utf8();
 

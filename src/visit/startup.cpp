@@ -24,10 +24,15 @@ constexpr int Max_Lord_Out_File = 150;
 
 void Show_Title_Screen(Session& session) {
   Terminal& door = session.door;
-  if (File_Exists(session.paths.Title_Screen())) {
-    session.door.Show_Ansi_File(Resolve_Path(session.paths.Title_Screen()));
-    door.Door_Delay(2500);
-    return;
+  // The sysop may draw a screen of their own in the module directory; otherwise the one the
+  // module was installed with.
+  for (const std::string& title :
+       {session.paths.Title_Screen(), session.paths.Shipped_Title_Screen()}) {
+    if (!title.empty() && File_Exists(title)) {
+      session.door.Show_Ansi_File(Resolve_Path(title));
+      door.Door_Delay(2500);
+      return;
+    }
   }
   Door_Blank_Lines(door, 1);
   Door_Print_Line(door, "  `@ERROR DETECTED:  `!This IGM's `%MURKHOL3.ANS `!data file is missing.");

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "platform/files.hpp"
+#include "support/visit_run.hpp"
 
-namespace murk {
+namespace murk::test {
 namespace {
 
 struct Row {
@@ -56,5 +57,43 @@ TEST(Title_Screen, Every_Row_Ends_Its_Line_Within_79_Columns_And_The_Screen_Fits
     EXPECT_LE(rows[n].columns, 79u) << "row " << n + 1 << " would reach the last column";
 }
 
+// The module directory's own MURKHOL3.ANS is the sysop's to redraw and wins; an installed module
+// falls back to the one it shipped with; with neither the caller is told the file is missing.
+struct Title_Case {
+  const char* name;
+  bool in_module_dir;
+  bool shipped;
+  const char* shown;
+};
+
+class Title_Lookup : public testing::TestWithParam<Title_Case> {};
+
+TEST_P(Title_Lookup, Shows_The_Module_Directorys_Screen_Else_The_Shipped_One) {
+  const Title_Case& c = GetParam();
+  Visit_Fixture visit({.seed = Seed_Amulet, .keys = "Q"});
+  Temp_Dir share("murk-share");
+  visit.session.paths.share_dir = share.Path();
+  if (c.in_module_dir) Replace_File(visit.module_dir + "murkhol3.ans", "The sysop's own Lair\r\n");
+  if (c.shipped) Replace_File(share / "MURKHOL3.ANS", "The Lair as shipped\r\n");
+
+  Run_Visit(visit);
+
+  for (const char* text : {"The sysop's own Lair", "The Lair as shipped",
+                           "This IGM's MURKHOL3.ANS data file is missing."})
+    EXPECT_EQ(visit.Shows(text), std::string(text) == c.shown) << text;
+  EXPECT_TRUE(visit.Shows("Leaving the Hideout")) << "the visit goes on either way";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Title_Screen, Title_Lookup,
+    testing::Values(Title_Case{"Both", true, true, "The sysop's own Lair"},
+                    Title_Case{"Module_Directory_Only", true, false, "The sysop's own Lair"},
+                    Title_Case{"Shipped_Only", false, true, "The Lair as shipped"},
+                    Title_Case{"Neither", false, false,
+                               "This IGM's MURKHOL3.ANS data file is missing."}),
+    [](const testing::TestParamInfo<Title_Case>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
 }  // namespace
-}  // namespace murk
+}  // namespace murk::test
