@@ -16,9 +16,10 @@ E2e_Game::E2e_Game(const E2e_Game_Setup& setup)
       module_dir(root / (setup.module_dir_name + "/")) {
   program = module_dir + "murkhol3";
   std::filesystem::create_directories(module_dir);
-  std::filesystem::create_symlink(std::string(MURK_BIN_DIR) + "/murkhol3", program);
-  std::filesystem::copy_file(std::string(MURK_SOURCE_DIR) + "/data/MURKHOL3.ANS",
-                             module_dir + "MURKHOL3.ANS");
+  std::filesystem::create_symlink(setup.module_program, program);
+  if (setup.title_screen)
+    std::filesystem::copy_file(std::string(MURK_SOURCE_DIR) + "/data/MURKHOL3.ANS",
+                               module_dir + "MURKHOL3.ANS");
   standin::Create_Lord_Dir(lord_dir, standin::Parse_Lord_Setup(setup.players, "players"),
                            {setup.installed ? program : std::string()});
   if (!setup.installed) return;

@@ -28,6 +28,10 @@ struct E2e_Game_Setup {
   // False: the module's files are in place but it is not set up yet (no MURKHOL3.DAT, no entry in
   // 3RDPARTY.DAT), for INSTALL to do.
   bool installed = true;
+  // What the module directory's murkhol3 links to, and whether the title screen is put beside it
+  // (an installed module falls back to the one it was installed with).
+  std::string module_program = std::string(MURK_BIN_DIR) + "/murkhol3";
+  bool title_screen = true;
 };
 
 class E2e_Game {

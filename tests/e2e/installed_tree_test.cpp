@@ -1,0 +1,154 @@
+// The programs as a sysop gets them: installed by `cmake --install` into a prefix of the test's
+// own, then started through the links of a door directory, with this build's LORD stand-in. With
+// MURK_INSTALLED_PREFIX set, the tree already installed there is tried instead (/usr, once the
+// Debian package is in).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/session.hpp"
+#include "platform/files.hpp"
+#include "support/e2e_game.hpp"
+#include "support/old_database.hpp"
+
+namespace murk::test {
+namespace {
+
+constexpr const char* Visit_Date = "2026-03-10T21:00:00";
+constexpr const char* Menu_Prompt = "Lair Menu: (? for menu.";
+
+struct Run_Result {
+  int code = -1;
+  std::string output;  // standard output and standard error
+};
+
+// A program run as a script runs it: standard input /dev/null, the output kept.
+Run_Result Run_Program(const std::string& program, std::vector<std::string> arguments,
+                       const std::string& directory = "/") {
+  E2e_Driver driver(E2e_Driver::Mode::Socket);
+  driver.Start(Launch{program, std::move(arguments), {{"LC_ALL", "C"}}, directory});
+  const std::optional<int> code = driver.Wait_Exit(std::chrono::seconds(30));
+  return {code.value_or(-1), driver.Local_Output()};
+}
+
+std::vector<std::string> Installed_Programs() {
+  std::vector<std::string> programs;
+  std::stringstream list(MURK_INSTALLED_PROGRAMS);
+  for (std::string name; std::getline(list, name, ',');)
+    programs.push_back(name);
+  return programs;
+}
+
+class Installed_Tree : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* prefix = std::getenv("MURK_INSTALLED_PREFIX"); prefix && *prefix) {
+      prefix_ = prefix;
+      return;
+    }
+    own_prefix_ = std::make_unique<Temp_Dir>("murk-install");
+    prefix_ = own_prefix_->Path() + "usr";
+    const Run_Result install =
+        Run_Program(MURK_CMAKE_COMMAND, {"--install", MURK_BUILD_DIR, "--prefix", prefix_});
+    ASSERT_EQ(install.code, 0) << install.output;
+  }
+
+  std::string Bin(const std::string& program) const { return prefix_ + "/bin/" + program; }
+  std::string Shipped(const std::string& name) const {
+    return prefix_ + "/share/murkhollow/" + name;
+  }
+
+  std::string prefix_;
+  std::unique_ptr<Temp_Dir> own_prefix_;
+};
+
+TEST_F(Installed_Tree, Every_Program_Is_There_And_Tells_Its_Version_And_Its_Use) {
+  const std::string version = Version_Text;  // " v3.00"
+  struct Case {
+    std::string program;
+    std::vector<std::string> arguments;
+    std::vector<std::string> shown;
+  };
+  std::vector<Case> cases = {
+      {"murkhol3", {"--version"}, {"murkhol3 (Murkhollow)" + version + "\n"}},
+      {"murkhol3", {"/?"}, {"/N<node>", "/G<dir>", "/MU /MC"}},
+      {"murkhol3", {"--help"}, {"Usage: murkhol3", "REPORT", "/N<node>"}},
+      {"convmurk", {"--version"}, {"(Murkhollow" + version + ")"}},
+      {"convmurk", {"--help"}, {"Usage: convmurk", "Exit codes:"}},
+  };
+  const std::vector<std::string> programs = Installed_Programs();
+  if (std::find(programs.begin(), programs.end(), "murkedit") != programs.end()) {
+    cases.push_back({"murkedit", {"--version"}, {"murkedit"}});
+    cases.push_back({"murkedit", {"--help"}, {"murkedit"}});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program + " " + c.arguments[0]);
+    const Run_Result run = Run_Program(Bin(c.program), c.arguments);
+    EXPECT_EQ(run.code, 0) << run.output;
+    for (const std::string& text : c.shown)
+      EXPECT_NE(run.output.find(text), std::string::npos) << text << " in:\n" << run.output;
+  }
+
+  for (const std::string& program : programs)
+    EXPECT_TRUE(std::filesystem::exists(Bin(program))) << program;
+  if (own_prefix_) {
+    std::set<std::string> in_bin;
+    for (const auto& entry : std::filesystem::directory_iterator(prefix_ + "/bin"))
+      in_bin.insert(entry.path().filename().string());
+    EXPECT_EQ(in_bin, std::set<std::string>(programs.begin(), programs.end()))
+        << "no test tool is installed";
+  }
+}
+
+// The module directory holds only a link to the installed program: its data files are made
+// there, beside the link, and the title screen comes from share/murkhollow/.
+TEST_F(Installed_Tree, A_Visit_Through_A_Door_Directory_Link_Shows_The_Shipped_Title_Screen) {
+  E2e_Game game({.module_program = Bin("murkhol3"), .title_screen = false});
+  E2e_Driver caller(E2e_Driver::Mode::Pty);
+  game.Run(caller, game.Entry_Command(), 0, Visit_Date);
+  const int seen = Answer_More_Until(caller, {"Enter_IGM", Menu_Prompt});
+  ASSERT_GE(seen, 0);
+  if (seen == 0) {
+    caller.Type("A");
+    ASSERT_EQ(Answer_More_Until(caller, {Menu_Prompt}), 0);
+  }
+  caller.Type("L");
+  EXPECT_EQ(Answer_More_Until_Exit(caller), 0);
+
+  EXPECT_NE(caller.Received().find(Read_File(Shipped("MURKHOL3.ANS"))), std::string::npos)
+      << "the shipped title screen, byte for byte";
+  EXPECT_EQ(caller.Received().find("data file is missing"), std::string::npos);
+  EXPECT_FALSE(File_Exists(game.module_dir + "MURKHOL3.ANS"));
+
+  const std::vector<Player_Record> records = game.Records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].Lord_Name(), "Tess");
+  EXPECT_EQ(records[0].Visits_Today(), 1);
+  for (const char* name : {"MURKBACK.DAT", "MURKTIME.DAT", "MK-USAGE.TXT"})
+    EXPECT_TRUE(File_Exists(game.module_dir + name)) << name;
+  EXPECT_FALSE(File_Exists(Bin("MURKPLAY.DAT"))) << "nothing is written beside the real program";
+  EXPECT_EQ(Split_Lines(Read_File(game.lord_dir + "INFO.1")).size(), 14u);
+}
+
+TEST_F(Installed_Tree, Convmurk_Converts_The_Database_Of_Its_Door_Directory) {
+  Temp_Dir door_dir("murk-door");
+  const std::string converter = door_dir / "convmurk";
+  std::filesystem::create_symlink(Bin("convmurk"), converter);
+  const std::vector<Old_Player_Record> old = Old_Records(30);
+  Replace_File(door_dir / "MK27PLAY.DAT", Old_Database_Bytes(old));
+
+  const Run_Result run = Run_Program(converter, {});
+  EXPECT_EQ(run.code, 0) << run.output;
+  EXPECT_EQ(Read_File(door_dir / "MURKPLAY.DAT"), Expected_Database_Bytes(old));
+}
+
+}  // namespace
+}  // namespace murk::test
