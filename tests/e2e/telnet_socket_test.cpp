@@ -46,5 +46,28 @@ TEST(Telnet_Socket, Negotiation_Ignored_Ff_Doubled_And_Hang_Up_Ends_Through_The_
   EXPECT_EQ(game.Records()[0].Visits_Today(), 1);
 }
 
+// A host that hands the socket down at a number it documents, behind a LORD that writes its own
+// baud rate on line 11: the 3RDPARTY.DAT line names the socket with /H.
+TEST(Telnet_Socket, A_Socket_Named_By_H_Is_Used_While_Line_11_Keeps_Lords_Baud_Rate) {
+  E2e_Game game;
+  game.edit_info = [](std::string& info) {
+    std::vector<std::string> lines = Split_Lines(info);
+    lines.at(10) = "38400";
+    info = Join_Lines(lines);
+  };
+  E2e_Driver door(E2e_Driver::Mode::Socket);
+  game.Run(door, game.Entry_Command() + " /H" + std::to_string(door.Socket_Handle()), 0,
+           "2026-03-10T21:00:00");
+
+  ASSERT_EQ(Answer_More_Until(door, {"Enter_IGM"}), 0);
+  EXPECT_TRUE(door.Negotiated(telnet::Will, telnet::Echo));
+  EXPECT_EQ(door.Local_Output().find("Enter_IGM"), std::string::npos) << "nothing on stdout";
+  door.Hang_Up();
+  EXPECT_EQ(door.Wait_Exit(std::chrono::seconds(10)), 0);
+  const std::vector<std::string> lines = Split_Lines(Read_File(game.lord_dir + "INFO.1"));
+  ASSERT_EQ(lines.size(), 14u);
+  EXPECT_EQ(lines[10], "38400");
+}
+
 }  // namespace
 }  // namespace murk::test
