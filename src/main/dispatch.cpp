@@ -87,6 +87,7 @@ Usage:
   murkhol3 CONFIG                     changes its settings
   murkhol3 REMOVE                     takes it out of LORD again
   murkhol3 --help                     this text
+  murkhol3 --version                  the program's name and version
 
 INSTALL, CONFIG and REMOVE talk to the sysop in dialog boxes on this terminal (80 x 25 at
 least). The commands are taken in any letter case.

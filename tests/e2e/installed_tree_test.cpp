@@ -80,7 +80,7 @@ TEST_F(Installed_Tree, Every_Program_Is_There_And_Tells_Its_Version_And_Its_Use)
   std::vector<Case> cases = {
       {"murkhol3", {"--version"}, {"murkhol3 (Murkhollow)" + version + "\n"}},
       {"murkhol3", {"/?"}, {"/N<node>", "/G<dir>", "/MU /MC"}},
-      {"murkhol3", {"--help"}, {"Usage: murkhol3", "REPORT", "/N<node>"}},
+      {"murkhol3", {"--help"}, {"murkhol3 REPORT", "murkhol3 INSTALL --lord-dir"}},
       {"convmurk", {"--version"}, {"(Murkhollow" + version + ")"}},
       {"convmurk", {"--help"}, {"Usage: convmurk", "Exit codes:"}},
   };
