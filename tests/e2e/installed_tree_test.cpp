@@ -108,10 +108,20 @@ TEST_F(Installed_Tree, Every_Program_Is_There_And_Tells_Its_Version_And_Its_Use)
   }
 }
 
-// The module directory holds only a link to the installed program: its data files are made
-// there, beside the link, and the title screen comes from share/murkhollow/.
-TEST_F(Installed_Tree, A_Visit_Through_A_Door_Directory_Link_Shows_The_Shipped_Title_Screen) {
-  E2e_Game game({.module_program = Bin("murkhol3"), .title_screen = false});
+// The door directory holds only a link to the installed program, set up by its INSTALL as a
+// sysop would: the entry starts the link, the data files are made beside it, and the title
+// screen comes from share/murkhollow/.
+TEST_F(Installed_Tree, Install_Then_A_Visit_Through_A_Door_Directory_Link) {
+  E2e_Game game({.installed = false, .module_program = Bin("murkhol3"), .title_screen = false});
+  const std::string module_dir = game.module_dir.substr(0, game.module_dir.size() - 1);
+  const Run_Result install = Run_Program(
+      game.program, {"INSTALL", "--lord-dir", game.lord_dir, "--module-dir", module_dir, "--sysop",
+                     "Sam Sysop", "--sysop-lord-name", "Sammy", "--bbs", "Harbor Light", "--yes"});
+  ASSERT_EQ(install.code, 0) << install.output;
+  ASSERT_EQ(game.Entry_Command(),
+            game.program + " /N* /G" + game.lord_dir.substr(0, game.lord_dir.size() - 1));
+  EXPECT_TRUE(File_Exists(game.module_dir + "MURKHOL3.DAT"));
+
   E2e_Driver caller(E2e_Driver::Mode::Pty);
   game.Run(caller, game.Entry_Command(), 0, Visit_Date);
   const int seen = Answer_More_Until(caller, {"Enter_IGM", Menu_Prompt});
