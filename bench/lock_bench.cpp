@@ -58,7 +58,7 @@ Child_Report run_murk_lock(const std::string& guarded, int cycles) {
   int fd = ::open(guarded.c_str(), O_RDWR | O_CREAT, 0666);
   for (int i = 0; i < cycles; ++i) {
     auto asked = Clock::now();
-    murk::File_Lock lock = murk::Lock_File(guarded);
+    murk::File_Lock lock = murk::Lock_File(murk::Lock_Context{}, guarded);
     auto waited = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - asked);
     report.longest_wait_us = std::max<std::int64_t>(report.longest_wait_us, waited.count());
     report.total_wait_us += waited.count();
@@ -159,7 +159,7 @@ Idle_Result idle_wait(const std::string& guarded, int waiters, int hold_ms) {
   if (::pipe(held) != 0) std::exit(1);
   pid_t holder = ::fork();
   if (holder == 0) {
-    murk::File_Lock lock = murk::Lock_File(guarded);
+    murk::File_Lock lock = murk::Lock_File(murk::Lock_Context{}, guarded);
     if (::write(held[1], "x", 1) != 1) std::_Exit(2);
     ::usleep(static_cast<useconds_t>(hold_ms) * 1000);
     lock.Unlock();
@@ -176,7 +176,7 @@ Idle_Result idle_wait(const std::string& guarded, int waiters, int hold_ms) {
   for (int p = 0; p < waiters; ++p) {
     pid_t pid = ::fork();
     if (pid == 0) {
-      murk::File_Lock lock = murk::Lock_File(guarded);
+      murk::File_Lock lock = murk::Lock_File(murk::Lock_Context{}, guarded);
       std::_Exit(0);
     }
     children.push_back(pid);

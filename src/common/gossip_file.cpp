@@ -45,29 +45,30 @@ std::string default_content() {
 
 }  // namespace
 
-void Create_Default_Gossip_If_Missing(const std::string& path) {
+void Create_Default_Gossip_If_Missing(const Lock_Context& locks, const std::string& path) {
   if (File_Exists(path)) return;
-  File_Lock lock = Lock_File(path);
+  File_Lock lock = Lock_File(locks, path);
   if (!File_Exists(path)) Replace_File(path, default_content());
 }
 
-void Append_Gossip_Entry(const std::string& path, const std::string& speaker_line,
-                         const std::string& text_line) {
-  File_Lock lock = Lock_File(path);
+void Append_Gossip_Entry(const Lock_Context& locks, const std::string& path,
+                         const std::string& speaker_line, const std::string& text_line) {
+  File_Lock lock = Lock_File(locks, path);
   Append_Text(path, speaker_line + "\r\n" + text_line + "\r\n");
 }
 
-std::vector<std::string> Read_Gossip_Lines(const std::string& path) {
-  File_Lock lock = Lock_File(path);
+std::vector<std::string> Read_Gossip_Lines(const Lock_Context& locks, const std::string& path) {
+  File_Lock lock = Lock_File(locks, path);
   if (std::optional<std::string> content = Read_File_If_Present(path))
     return Split_Lines(*content, Show_Line_Max);
   return {};
 }
 
-Gossip_Trim Trim_Gossip(const std::string& path, std::uint8_t page_lines) {
+Gossip_Trim Trim_Gossip(const Lock_Context& locks, const std::string& path,
+                        std::uint8_t page_lines) {
   const std::size_t keep = page_lines >= 2 ? page_lines - 2u : 0u;
   if (!File_Exists(path)) return {};
-  File_Lock lock = Lock_File(path);
+  File_Lock lock = Lock_File(locks, path);
   std::optional<std::string> content = Read_File_If_Present(path);
   if (!content) return {};
   std::vector<std::string> lines = Split_Lines(*content, Trim_Line_Max);

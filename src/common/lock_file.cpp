@@ -218,11 +218,17 @@ struct Foreign_Seen {
   std::int64_t since;
 };
 
-bool foreign_is_stale(std::vector<Foreign_Seen>& seen, const struct stat& id, std::int64_t now) {
+bool foreign_is_stale(const Lock_Context& locks, std::vector<Foreign_Seen>& seen,
+                      const struct stat& id, std::int64_t now) {
   for (const Foreign_Seen& entry : seen)
-    if (entry.dev == id.st_dev && entry.ino == id.st_ino) return now - entry.since >= Stale_Lock_Ms;
+    if (entry.dev == id.st_dev && entry.ino == id.st_ino)
+      return now - entry.since >= locks.stale_ms;
   seen.push_back({id.st_dev, id.st_ino, now});
-  return Stale_Lock_Ms <= 0;
+  return locks.stale_ms <= 0;
+}
+
+std::int64_t now_ms(const Lock_Context& locks) {
+  return locks.now ? locks.now() : Monotonic_Ms();
 }
 
 // Other spellings of the lock name in its directory: lock files of programs that write names in
@@ -235,7 +241,7 @@ std::vector<std::string> other_spellings(const std::string& lock_path) {
 
 // While the caller holds the lock file under our spelling: deals with the other spellings.
 // True when none of them stands in the way any more.
-bool other_spellings_clear(const std::string& lock_path, int held_fd,
+bool other_spellings_clear(const Lock_Context& locks, const std::string& lock_path, int held_fd,
                            std::vector<Foreign_Seen>& seen, std::int64_t now) {
   struct stat held;
   if (::fstat(held_fd, &held) != 0) throw Io_Error("reading", lock_path, errno);
@@ -251,7 +257,7 @@ bool other_spellings_clear(const std::string& lock_path, int held_fd,
         clear = false;
         break;
       case Probe::Kind::Foreign:
-        if (!foreign_is_stale(seen, found.id, now)) {
+        if (!foreign_is_stale(locks, seen, found.id, now)) {
           clear = false;
           break;
         }
@@ -311,9 +317,10 @@ void File_Lock::Unlock() {
   if (error != 0) throw Io_Error("deleting", lock_path_, error);
 }
 
-File_Lock Lock_File(const std::string& guarded_path, Lock_Wait_Info* info) {
+File_Lock Lock_File(const Lock_Context& locks, const std::string& guarded_path,
+                    Lock_Wait_Info* info) {
   const std::string lock_path = Lock_Name(guarded_path);
-  const std::int64_t start = Monotonic_Ms();
+  const std::int64_t start = now_ms(locks);
   std::vector<Foreign_Seen> seen;
   int sleep = First_Sleep_Ms;
   auto nap = [&] {
@@ -341,7 +348,7 @@ File_Lock Lock_File(const std::string& guarded_path, Lock_Wait_Info* info) {
       case Probe::Kind::Live:
         continue;
       case Probe::Kind::Foreign:
-        if (!foreign_is_stale(seen, found.id, Monotonic_Ms())) {
+        if (!foreign_is_stale(locks, seen, found.id, now_ms(locks))) {
           found.fd = Fd();  // let other waiters look at it too while this one sleeps
           nap();
           continue;
@@ -366,15 +373,15 @@ File_Lock Lock_File(const std::string& guarded_path, Lock_Wait_Info* info) {
       held = std::move(found.fd);
   }
 
-  while (!other_spellings_clear(lock_path, held.get(), seen, Monotonic_Ms()))
+  while (!other_spellings_clear(locks, lock_path, held.get(), seen, now_ms(locks)))
     nap();
 
-  how.waited_ms = Monotonic_Ms() - start;
+  how.waited_ms = now_ms(locks) - start;
   if (info) *info = how;
   return File_Lock(lock_path, held.release());
 }
 
-std::optional<File_Lock> Try_Lock_File(const std::string& guarded_path) {
+std::optional<File_Lock> Try_Lock_File(const Lock_Context& locks, const std::string& guarded_path) {
   const std::string lock_path = Lock_Name(guarded_path);
   Candidate candidate(lock_path);
   Fd held;
@@ -395,7 +402,7 @@ std::optional<File_Lock> Try_Lock_File(const std::string& guarded_path) {
   File_Lock lock(lock_path, held.release());
   // Another program's lock file in another letter case: only a waiter breaks it, after a while.
   std::vector<Foreign_Seen> seen;
-  if (!other_spellings_clear(lock_path, lock.fd_, seen, Monotonic_Ms())) return std::nullopt;
+  if (!other_spellings_clear(locks, lock_path, lock.fd_, seen, now_ms(locks))) return std::nullopt;
   return lock;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,6 +16,15 @@ namespace murk {
 // 55 ticks of the PC timer, about 3 seconds, measured on a monotonic clock.
 inline constexpr int Stale_Lock_Ticks = 55;
 inline constexpr std::int64_t Stale_Lock_Ms = std::int64_t{Stale_Lock_Ticks} * 10000 / 182;
+
+// How this process waits for locks. The program's owner of a session sets it up once and every
+// lock is taken through it; tests shorten the stale limit or drive the clock.
+struct Lock_Context {
+  // How long another program's lock file is respected.
+  std::int64_t stale_ms = Stale_Lock_Ms;
+  // Milliseconds on a clock that never jumps; the stale limit is measured on it.
+  std::function<std::int64_t()> now;
+};
 
 // The lock file's path: the guarded file's directory as given, and its name upper-cased with the
 // last character replaced by X, so callers that spell the guarded name in another case still meet
@@ -46,8 +56,10 @@ class File_Lock {
   bool Held() const { return fd_ >= 0; }
 
  private:
-  friend File_Lock Lock_File(const std::string& guarded_path, Lock_Wait_Info* info);
-  friend std::optional<File_Lock> Try_Lock_File(const std::string& guarded_path);
+  friend File_Lock Lock_File(const Lock_Context& locks, const std::string& guarded_path,
+                             Lock_Wait_Info* info);
+  friend std::optional<File_Lock> Try_Lock_File(const Lock_Context& locks,
+                                                const std::string& guarded_path);
   File_Lock(std::string lock_path, int fd) : lock_path_(std::move(lock_path)), fd_(fd) {}
   void release() noexcept;
   std::string lock_path_;
@@ -56,15 +68,14 @@ class File_Lock {
 
 // Returns when the caller holds the lock on that file. Waiting sleeps (or blocks in the kernel)
 // between tries, never spins. A process must not ask for a lock it already holds.
-[[nodiscard]] File_Lock Lock_File(const std::string& guarded_path, Lock_Wait_Info* info);
-[[nodiscard]] inline File_Lock Lock_File(const std::string& guarded_path) {
-  return Lock_File(guarded_path, nullptr);
-}
+[[nodiscard]] File_Lock Lock_File(const Lock_Context& locks, const std::string& guarded_path,
+                                  Lock_Wait_Info* info = nullptr);
 
 // One try without waiting: the lock when it is free or its holder has died; nullopt while a live
 // process of ours holds it or another program's lock file stands (such a file is not broken here).
 // For work that may be skipped, such as clearing away a temporary file another node may be using.
-[[nodiscard]] std::optional<File_Lock> Try_Lock_File(const std::string& guarded_path);
+[[nodiscard]] std::optional<File_Lock> Try_Lock_File(const Lock_Context& locks,
+                                                     const std::string& guarded_path);
 
 // The clean-up of lock files left behind by a crash: deletes the guarded file's lock file (in any
 // letter case) unless a live process of ours holds it. A live holder's lock is never removed.

@@ -20,9 +20,10 @@ void Write_Info_Drop(const std::string& path, const Info_Drop& info, std::uint16
   Replace_File(path, Format_Info_Drop(info, minutes_left));
 }
 
-std::optional<Lord_Player> Read_Lord_Player(const std::string& path, int index) {
+std::optional<Lord_Player> Read_Lord_Player(const Lock_Context& locks, const std::string& path,
+                                            int index) {
   if (index < 0) return std::nullopt;
-  File_Lock lock = Lock_File(path);
+  File_Lock lock = Lock_File(locks, path);
   if (!File_Exists(path)) return std::nullopt;
   Record_File file(path, Lord_Player::Record_Size, Record_File::Mode::Existing);
   Lord_Player player;
@@ -30,17 +31,18 @@ std::optional<Lord_Player> Read_Lord_Player(const std::string& path, int index) 
   return player;
 }
 
-void Write_Lord_Player(const std::string& path, int index, const Lord_Player& player) {
-  File_Lock lock = Lock_File(path);
+void Write_Lord_Player(const Lock_Context& locks, const std::string& path, int index,
+                       const Lord_Player& player) {
+  File_Lock lock = Lock_File(locks, path);
   Record_File file(path, Lord_Player::Record_Size, Record_File::Mode::Existing);
   if (index < 0 || static_cast<std::size_t>(index) >= file.Record_Count())
     throw Io_Error("writing record " + std::to_string(index) + " of", file.path(), ERANGE);
   file.Write(static_cast<std::size_t>(index), player.Bytes());
 }
 
-Lord_Player Update_Lord_Player(const std::string& path, int index,
+Lord_Player Update_Lord_Player(const Lock_Context& locks, const std::string& path, int index,
                                const std::function<void(Lord_Player&)>& change) {
-  File_Lock lock = Lock_File(path);
+  File_Lock lock = Lock_File(locks, path);
   Record_File file(path, Lord_Player::Record_Size, Record_File::Mode::Existing);
   Lord_Player player;
   if (index < 0 || !file.Read(static_cast<std::size_t>(index), player.Bytes()))
@@ -50,14 +52,15 @@ Lord_Player Update_Lord_Player(const std::string& path, int index,
   return player;
 }
 
-int Lord_Player_Count(const std::string& path) {
-  File_Lock lock = Lock_File(path);
+int Lord_Player_Count(const Lock_Context& locks, const std::string& path) {
+  File_Lock lock = Lock_File(locks, path);
   if (!File_Exists(path)) return 0;
   Record_File file(path, Lord_Player::Record_Size, Record_File::Mode::Existing);
   return static_cast<int>(file.Record_Count());
 }
 
-void Append_News(const std::string& news_path, const std::array<std::string, 4>& slots) {
+void Append_News(const Lock_Context& locks, const std::string& news_path,
+                 const std::array<std::string, 4>& slots) {
   std::string item = " \r\n";
   for (std::size_t i = 0; i < slots.size(); ++i) {
     if (i >= 2 && slots[i] == " ") continue;
@@ -65,14 +68,14 @@ void Append_News(const std::string& news_path, const std::array<std::string, 4>&
     item += Plain_Text(slots[i].substr(0, Short_String_Length));
     item += "\r\n";
   }
-  File_Lock lock = Lock_File(news_path);
+  File_Lock lock = Lock_File(locks, news_path);
   Append_Text(news_path, item);
 }
 
-std::optional<int> Read_Marriage_File(const std::string& path) {
+std::optional<int> Read_Marriage_File(const Lock_Context& locks, const std::string& path) {
   std::optional<std::string> content;
   {
-    File_Lock lock = Lock_File(path);
+    File_Lock lock = Lock_File(locks, path);
     content = Read_File_If_Present(path);
   }
   if (!content) return std::nullopt;

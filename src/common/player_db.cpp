@@ -8,8 +8,8 @@
 
 namespace murk {
 
-std::vector<Player_Record> Read_All_Records(const std::string& path) {
-  File_Lock lock = Lock_File(path);
+std::vector<Player_Record> Read_All_Records(const Lock_Context& locks, const std::string& path) {
+  File_Lock lock = Lock_File(locks, path);
   std::vector<Player_Record> records;
   if (!File_Exists(path)) return records;
   Record_File file(path, Player_Record::Record_Size, Record_File::Mode::Existing);
@@ -20,16 +20,17 @@ std::vector<Player_Record> Read_All_Records(const std::string& path) {
   return records;
 }
 
-int Record_Count(const std::string& path) {
-  File_Lock lock = Lock_File(path);
+int Record_Count(const Lock_Context& locks, const std::string& path) {
+  File_Lock lock = Lock_File(locks, path);
   if (!File_Exists(path)) return 0;
   Record_File file(path, Player_Record::Record_Size, Record_File::Mode::Existing);
   return static_cast<int>(file.Record_Count());
 }
 
-std::optional<Player_Record> Read_Record(const std::string& path, int index) {
+std::optional<Player_Record> Read_Record(const Lock_Context& locks, const std::string& path,
+                                         int index) {
   if (index < 0) return std::nullopt;
-  File_Lock lock = Lock_File(path);
+  File_Lock lock = Lock_File(locks, path);
   if (!File_Exists(path)) return std::nullopt;
   Record_File file(path, Player_Record::Record_Size, Record_File::Mode::Existing);
   Player_Record record;
@@ -37,10 +38,11 @@ std::optional<Player_Record> Read_Record(const std::string& path, int index) {
   return record;
 }
 
-void Write_Record(const std::string& path, int index, const Player_Record& record) {
+void Write_Record(const Lock_Context& locks, const std::string& path, int index,
+                  const Player_Record& record) {
   if (index < 0 || index >= Max_Player_Records)
     throw Io_Error("writing record " + std::to_string(index) + " of", Resolve_Path(path), EFBIG);
-  File_Lock lock = Lock_File(path);
+  File_Lock lock = Lock_File(locks, path);
   Record_File file(path, Player_Record::Record_Size, Record_File::Mode::Create_If_Missing);
   file.Write(static_cast<std::size_t>(index), record.Bytes());
 }
@@ -49,8 +51,9 @@ bool Same_Player(const Player_Record& candidate, const Player_Record& mine) {
   return !candidate.Is_Deleted() && candidate.Real_Name() == mine.Real_Name();
 }
 
-Store_Result Store_Player_Record(const std::string& path, int index, const Player_Record& record) {
-  File_Lock lock = Lock_File(path);
+Store_Result Store_Player_Record(const Lock_Context& locks, const std::string& path, int index,
+                                 const Player_Record& record) {
+  File_Lock lock = Lock_File(locks, path);
   Store_Result result;
   if (!File_Exists(path)) return result;
   Record_File file(path, Player_Record::Record_Size, Record_File::Mode::Existing);

@@ -4,17 +4,20 @@
 #include <string>
 #include <vector>
 
+#include "common/lock_file.hpp"
 #include "common/player_record.hpp"
 
 // MURKPLAY.DAT as plain operations; each takes the database's lock for its own access.
 namespace murk {
 
 // Every whole record in file order (empty when the file does not exist).
-std::vector<Player_Record> Read_All_Records(const std::string& path);
-int Record_Count(const std::string& path);
-std::optional<Player_Record> Read_Record(const std::string& path, int index);
+std::vector<Player_Record> Read_All_Records(const Lock_Context& locks, const std::string& path);
+int Record_Count(const Lock_Context& locks, const std::string& path);
+std::optional<Player_Record> Read_Record(const Lock_Context& locks, const std::string& path,
+                                         int index);
 // Writes record `index` (0 .. Max_Player_Records - 1), creating the file when missing.
-void Write_Record(const std::string& path, int index, const Player_Record& record);
+void Write_Record(const Lock_Context& locks, const std::string& path, int index,
+                  const Player_Record& record);
 
 // The record `candidate` belongs to the player whose record is `mine`: the same Real_Name, and
 // not a record the editor marked deleted.
@@ -36,6 +39,7 @@ struct Store_Result {
 // Writes the player's record under one hold of the database lock, never over another player's:
 // at `index` when the record there is the player's (Same_Player), otherwise over the first record
 // that is, otherwise appended unless the database is full.
-Store_Result Store_Player_Record(const std::string& path, int index, const Player_Record& record);
+Store_Result Store_Player_Record(const Lock_Context& locks, const std::string& path, int index,
+                                 const Player_Record& record);
 
 }  // namespace murk

@@ -161,7 +161,7 @@ class Conversion {
   // is kept as MURKPLAY.OLD, then the new one takes its place in one rename, so MURKPLAY.DAT is
   // never missing or half written. True when there was a file to keep.
   bool Replace_Database(std::string_view converted) {
-    File_Lock lock = Lock_File(output_);
+    File_Lock lock = Lock_File(locks_, output_);
     std::optional<std::string> previous = Read_File_If_Present(output_);
     if (previous) Replace_File(kept_, *previous);
     Replace_File(output_, converted);
@@ -169,6 +169,7 @@ class Conversion {
   }
 
   Converter_Console& console_;
+  const Lock_Context locks_;
   const std::string directory_;
   const std::string input_;
   const std::string output_;

@@ -117,7 +117,7 @@ void Read_Config(Session& session) {
   const std::string path = session.paths.Config_File();
   std::optional<std::string> content;
   {
-    File_Lock lock = Lock_File(path);
+    File_Lock lock = Lock_File(session.locks, path);
     content = Read_File_If_Present(path);
   }
   if (!content) missing_config(session, path);
@@ -166,7 +166,7 @@ void Write_Config(Session& session) {
   if (config.Visits_Per_Day > 10) config.Visits_Per_Day = 10;
   const std::string path = session.paths.Config_File();
   {
-    File_Lock lock = Lock_File(path);
+    File_Lock lock = Lock_File(session.locks, path);
     Replace_File(path, Format_Igm_Config(config));
   }
   session.config_dirty = false;

@@ -104,8 +104,8 @@ void Save_Player_Data(Session& session, Deferred_Screen& screen) {
   int skipped_deleted = 0;
   std::optional<int> current_position;
   {
-    File_Lock database_lock = Lock_File(database);
-    File_Lock temporary_lock = Lock_File(temporary);
+    File_Lock database_lock = Lock_File(session.locks, database);
+    File_Lock temporary_lock = Lock_File(session.locks, temporary);
     std::vector<Player_Record> old_records =
         Records_Of(Read_File_If_Present(database).value_or(""));
     old_count = static_cast<int>(old_records.size());
@@ -251,12 +251,12 @@ std::string Maintenance_Date_Bytes(int year, int month, int day) {
 }
 
 void Check_New_Day(Session& session) {
-  Create_Default_Gossip_If_Missing(session.paths.Gossip_File());
+  Create_Default_Gossip_If_Missing(session.locks, session.paths.Gossip_File());
   const Date_Time now = session.Now();
   const Stored_Date today{now.year, now.month, now.day};
   Deferred_Screen screen;
   {
-    File_Lock time_lock = Lock_File(session.paths.Time_File());
+    File_Lock time_lock = Lock_File(session.locks, session.paths.Time_File());
     std::optional<Stored_Date> read;
     if (auto bytes = Read_File_If_Present(session.paths.Time_File())) read = decode(*bytes);
     if (!read) Replace_File(session.paths.Time_File(), encode(today));
@@ -288,7 +288,8 @@ void Find_Player_Record(Session& session) {
   if (session.Database_Exists) {
     // Read under the lock, released before any pause; the record is written back below by
     // Save_Player_Record, which finds the right place again if another node moved it meanwhile.
-    const std::vector<Player_Record> records = Read_All_Records(session.paths.Player_Db());
+    const std::vector<Player_Record> records =
+        Read_All_Records(session.locks, session.paths.Player_Db());
     for (const Player_Record& record : records) {
       if (record.Spouse_Num() == session.info.PlayNum && record.Asleep_In_Inn()) {
         Door_Blank_Lines(door, 1);

@@ -16,7 +16,7 @@ void Clean_Lock_Files(Session& session) {
   Remove_Left_Over_Temporaries(session.paths.program_dir);
   if (!session.paths.lord_dir.empty()) Remove_Left_Over_Temporaries(session.paths.lord_dir);
   // A rebuild in progress on another node holds the temporary database's lock.
-  if (std::optional<File_Lock> rebuild = Try_Lock_File(session.paths.Temp_Db()))
+  if (std::optional<File_Lock> rebuild = Try_Lock_File(session.locks, session.paths.Temp_Db()))
     Delete_If_Present(session.paths.Temp_Db());
 }
 

@@ -77,7 +77,7 @@ void Store_Info(Session& session) {
 void Load_Lord_Player(Session& session) {
   const std::string path = session.paths.Lord_Players();
   const int index = session.info.PlayNum;
-  std::optional<Lord_Player> record = Read_Lord_Player(path, index);
+  std::optional<Lord_Player> record = Read_Lord_Player(session.locks, path, index);
   if (!record) {
     // Nothing is loaded, so nothing is written back into PLAYER.DAT on the way out.
     const std::string real = Resolve_Path(path);
@@ -93,7 +93,7 @@ void Load_Lord_Player(Session& session) {
                         std::to_string(size - start) + " bytes into its " +
                         std::to_string(Lord_Player::Record_Size) + "-byte record.");
     Halt(session, "ERROR: " + player + " is not in " + real + ", which holds " +
-                      std::to_string(Lord_Player_Count(path)) + " records.");
+                      std::to_string(Lord_Player_Count(session.locks, path)) + " records.");
   }
   session.lord = *record;
   session.lord_on_disk = *record;
@@ -108,7 +108,7 @@ namespace {
 void store_changes(Session& session, bool on_now) {
   if (!on_now && session.lord == session.lord_on_disk) return;
   const Lord_Player stored = Update_Lord_Player(
-      session.paths.Lord_Players(), session.info.PlayNum, [&](Lord_Player& on_disk) {
+      session.locks, session.paths.Lord_Players(), session.info.PlayNum, [&](Lord_Player& on_disk) {
         Apply_Changes(on_disk, session.lord_on_disk, session.lord);
         if (on_now) on_disk.On_Now() = 1;
       });
@@ -132,14 +132,15 @@ void Store_Lord_Player_On(Session& session) {
 
 void Write_News(Session& session, const std::string& headline, const std::string& detail,
                 const std::string& third, const std::string& fourth) {
-  Append_News(session.paths.News_File(), {headline, detail, third, fourth});
+  Append_News(session.locks, session.paths.News_File(), {headline, detail, third, fourth});
 }
 
 void Find_Spouse_Name(Session& session) {
   session.Spouse_Name = " ";
   const std::int16_t married_to = session.lord.Married_To();
   if (married_to >= 0) {
-    std::optional<Lord_Player> spouse = Read_Lord_Player(session.paths.Lord_Players(), married_to);
+    std::optional<Lord_Player> spouse =
+        Read_Lord_Player(session.locks, session.paths.Lord_Players(), married_to);
     // Another player's name, shown on this caller's screen.
     if (spouse) session.Spouse_Name = Shared_Text(spouse->Name());
     return;
@@ -148,7 +149,7 @@ void Find_Spouse_Name(Session& session) {
   if (sex != 0 && sex != Lord_Female) return;
   const bool female = sex == Lord_Female;
   std::optional<int> first =
-      Read_Marriage_File(session.paths.Lord(female ? "MARBARD.DAT" : "MARRAGE.DAT"));
+      Read_Marriage_File(session.locks, session.paths.Lord(female ? "MARBARD.DAT" : "MARRAGE.DAT"));
   if (first && *first == session.info.PlayNum)
     session.Spouse_Name = female ? "Seth Able" : "Violet";
 }

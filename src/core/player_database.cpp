@@ -37,7 +37,7 @@ void Create_Database(Session& session) {
   record.Visits_Today() = 1;
   const std::string path = session.paths.Player_Db();
   {
-    File_Lock lock = Lock_File(path);
+    File_Lock lock = Lock_File(session.locks, path);
     auto bytes = record.Bytes();
     Replace_File(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   }
@@ -51,13 +51,14 @@ void Create_Database(Session& session) {
 void Save_Player_Record(Session& session) {
   session.player.Spouse_Num() = session.lord.Married_To();
   const std::string path = session.paths.Player_Db();
-  Store_Result stored = Store_Player_Record(path, session.player_index, session.player);
+  Store_Result stored =
+      Store_Player_Record(session.locks, path, session.player_index, session.player);
   if (stored.where == Store_Result::Where::Missing) {
     Door_Blank_Lines(session.door, 1);
     Door_Print_Line(session.door, "  `%Executing `$Restore Database File from Backup `%process.");
     Restore_Database(session);
     // The restored copy is older than this visit: the record is written again right away.
-    stored = Store_Player_Record(path, session.player_index, session.player);
+    stored = Store_Player_Record(session.locks, path, session.player_index, session.player);
     if (stored.where == Store_Result::Where::Missing) throw Io_Error("opening", path, ENOENT);
   }
   if (stored.where == Store_Result::Where::Full) {
@@ -73,7 +74,7 @@ void Save_Player_Record(Session& session) {
     // with this visit as the day's first.
     session.player.Clear_Daily_Fields();
     session.player.Visits_Today() = 1;
-    stored = Store_Player_Record(path, stored.index, session.player);
+    stored = Store_Player_Record(session.locks, path, stored.index, session.player);
   }
   session.player_index = stored.index;
   session.player_stored = true;
@@ -90,8 +91,8 @@ void Restore_Database(Session& session) {
   Door_Print_Line(door, "  `%some data will still be lost though occasionally. ");
   Door_Blank_Lines(door, 1);
   {
-    File_Lock database_lock = Lock_File(database);
-    File_Lock backup_lock = Lock_File(backup);
+    File_Lock database_lock = Lock_File(session.locks, database);
+    File_Lock backup_lock = Lock_File(session.locks, backup);
     // Another node may have restored it while this one waited; its newer writes are kept.
     if (!File_Exists(database)) Replace_With_Copy(backup, database);
   }
@@ -126,7 +127,7 @@ void Set_Aside_Partial_Record(Session& session) {
   std::size_t partial = 0;
   std::size_t whole_records = 0;
   {
-    File_Lock lock = Lock_File(database);
+    File_Lock lock = Lock_File(session.locks, database);
     std::optional<std::string> content = Read_File_If_Present(database);
     if (!content) return;
     partial = content->size() % Player_Record::Record_Size;
@@ -154,7 +155,7 @@ void Backup_Database(Session& session) {
   // Copied under the database's lock so the copy never holds a record half written by another
   // node; the copy replaces the old backup only once it is complete.
   const std::string database = session.paths.Player_Db();
-  File_Lock lock = Lock_File(database);
+  File_Lock lock = Lock_File(session.locks, database);
   Replace_With_Copy(database, session.paths.Backup_Db());
 }
 

@@ -7,6 +7,7 @@
 
 #include "common/igm_config.hpp"
 #include "common/info_drop.hpp"
+#include "common/lock_file.hpp"
 #include "common/lord_player.hpp"
 #include "common/player_record.hpp"
 #include "core/settings.hpp"
@@ -60,6 +61,8 @@ struct Session {
   Random& random;
   const Clock& clock;
   const Settings& settings;
+  // How this process waits for the locks of shared files.
+  Lock_Context locks;
 
   Paths paths;
   std::vector<std::string> arguments;  // the command line without argv[0]

@@ -128,8 +128,8 @@ void next_report(Terminal& door, const char* which) {
 }  // namespace
 
 void Write_Usage_File(Session& session) {
-  File_Lock usage_lock = Lock_File(session.paths.Usage_File());
-  std::vector<Player_Record> records = Read_All_Records(session.paths.Player_Db());
+  File_Lock usage_lock = Lock_File(session.locks, session.paths.Usage_File());
+  std::vector<Player_Record> records = Read_All_Records(session.locks, session.paths.Player_Db());
   Replace_File(session.paths.Usage_File(), Join_Lines(usage_file_lines(records, session.Now())));
 }
 
@@ -149,7 +149,8 @@ void Show_Usage_Reports(Session& session) {
   }
   // The records are read under the database's lock, which is released before the pages wait
   // for the player.
-  const std::vector<Player_Record> records = Read_All_Records(session.paths.Player_Db());
+  const std::vector<Player_Record> records =
+      Read_All_Records(session.locks, session.paths.Player_Db());
   Report_Pages pages(session, records);
 
   auto commas_or_none = [](std::int32_t value, bool none) {

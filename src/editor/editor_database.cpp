@@ -37,8 +37,8 @@ bool same_identity(const Player_Record& a, const Player_Record& b) {
 
 }  // namespace
 
-Loaded_Record Load_Record(const std::string& path, int index, int step) {
-  File_Lock lock = Lock_File(path);
+Loaded_Record Load_Record(const Lock_Context& locks, const std::string& path, int index, int step) {
+  File_Lock lock = Lock_File(locks, path);
   const Record_File file(path, Player_Record::Record_Size, Record_File::Mode::Existing);
   Loaded_Record loaded;
   loaded.size = size_of(file);
@@ -50,9 +50,10 @@ Loaded_Record Load_Record(const std::string& path, int index, int step) {
   return loaded;
 }
 
-Edit_Result Edit_Record(const std::string& path, int index, const Player_Record& shown,
+Edit_Result Edit_Record(const Lock_Context& locks, const std::string& path, int index,
+                        const Player_Record& shown,
                         const std::function<void(Player_Record&)>& change) {
-  File_Lock lock = Lock_File(path);
+  File_Lock lock = Lock_File(locks, path);
   Record_File file(path, Player_Record::Record_Size, Record_File::Mode::Existing);
   Edit_Result result;
   result.size = size_of(file);

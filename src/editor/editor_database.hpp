@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "common/lock_file.hpp"
 #include "common/player_record.hpp"
 
 // MURKPLAY.DAT as the editor reads and writes it while nodes play. Every operation takes the
@@ -31,7 +32,8 @@ struct Loaded_Record {
 
 // The file's size and the record `step` places from `index`, counted round the reachable records
 // (from the last one on to the first and back); an `index` past them is taken as the last.
-Loaded_Record Load_Record(const std::string& path, int index, int step = 0);
+Loaded_Record Load_Record(const Lock_Context& locks, const std::string& path, int index,
+                          int step = 0);
 
 struct Edit_Result {
   enum class Where {
@@ -51,7 +53,8 @@ struct Edit_Result {
 // the first reachable record of that Real_Name (and Player_Num, when one has both). A deleted
 // record has no name of its own and is only found at its index. Without `change` nothing is
 // written: the record is only found.
-Edit_Result Edit_Record(const std::string& path, int index, const Player_Record& shown,
+Edit_Result Edit_Record(const Lock_Context& locks, const std::string& path, int index,
+                        const Player_Record& shown,
                         const std::function<void(Player_Record&)>& change);
 
 }  // namespace murk

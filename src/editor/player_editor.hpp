@@ -54,6 +54,7 @@ class Player_Editor {
   Terminal& terminal_;
   Dialogs& dialogs_;
   Editor_Options options_;
+  const Lock_Context locks_;  // how this program waits for the database's lock
   int index_ = 0;
   Database_Size size_;
   std::optional<Player_Record> shown_;  // none while the database holds no whole record

@@ -269,7 +269,7 @@ void Add_Garden_Line(Session& session, const std::string& speaker, const std::st
   const std::string line = Short("  `0" + speaker + "`%- \"`0" + text + "`%\"");
   bool written = false;
   {
-    File_Lock lock = Lock_File(path);
+    File_Lock lock = Lock_File(session.locks, path);
     // LORD creates GARDEN.TXT; a file that is not there is not made up here.
     if (File_Exists(path)) {
       try {

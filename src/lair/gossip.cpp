@@ -50,13 +50,14 @@ void Add_Gossip(Session& session) {
   Door_Print_Line(door, "    `#Line 1: `%" + speaker_line);
   Door_Print_Line(door, "    `#Line 2: `%" + text_line);
   Door_Blank_Lines(door, 1);
-  Append_Gossip_Entry(session.paths.Gossip_File(), speaker_line, text_line);
+  Append_Gossip_Entry(session.locks, session.paths.Gossip_File(), speaker_line, text_line);
 }
 
 void Show_Gossip(Session& session) {
   Terminal& door = session.door;
   // Read whole, then shown without the lock: the listing waits for the player at its pauses.
-  const std::vector<std::string> lines = Read_Gossip_Lines(session.paths.Gossip_File());
+  const std::vector<std::string> lines =
+      Read_Gossip_Lines(session.locks, session.paths.Gossip_File());
   int on_page = 0;
   for (const std::string& line : lines) {
     Door_Print_Line(door, "`$" + visible_gossip(line) + "`%");
@@ -70,7 +71,7 @@ void Show_Gossip(Session& session) {
 }
 
 void Trim_Gossip_File(Session& session, std::uint8_t page_lines) {
-  const Gossip_Trim trim = Trim_Gossip(session.paths.Gossip_File(), page_lines);
+  const Gossip_Trim trim = Trim_Gossip(session.locks, session.paths.Gossip_File(), page_lines);
   if (!trim.bypassed) return;
   Door_Blank_Lines(session.door, 1);
   Door_Print_Line(session.door, "  `!The MURKTALK.TXT file contains `$" +
@@ -80,7 +81,7 @@ void Trim_Gossip_File(Session& session, std::uint8_t page_lines) {
 
 void Talk_With_Locals(Session& session) {
   Terminal& door = session.door;
-  Create_Default_Gossip_If_Missing(session.paths.Gossip_File());
+  Create_Default_Gossip_If_Missing(session.locks, session.paths.Gossip_File());
   for (;;) {
     Door_Title(door, "  `#Talking With The Locals...");
     Door_Blank_Lines(door, 1);

@@ -45,7 +45,7 @@ std::string fmt(std::int32_t value) {
 // LORD never reads half of one.
 void Write_Out_File(Session& session, const std::string& content) {
   const std::string path = session.paths.Out_File(session.info.PlayNum);
-  File_Lock lock = Lock_File(path);
+  File_Lock lock = Lock_File(session.locks, path);
   Replace_File(path, content);
 }
 

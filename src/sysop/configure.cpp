@@ -13,7 +13,8 @@ namespace {
 std::optional<Igm_Config> read_if_present(const std::string& path) {
   std::optional<std::string> content;
   {
-    File_Lock lock = Lock_File(path);
+    const Lock_Context locks;  // a single read, before any command has begun
+    File_Lock lock = Lock_File(locks, path);
     content = Read_File_If_Present(path);
   }
   if (!content) return std::nullopt;

@@ -64,7 +64,8 @@ void Install(Sysop_Context& context, const std::string& command_line_text,
 
   // Appended even when the file holds an entry of the module already, as LORD's own add-ons do.
   Check_Entry_Paths(context, context.Program_Path(), lord_dir);
-  Append_Line(third_party, {command_line_text + Drop_Backslash(lord_dir), name_line_text});
+  Append_Line(context.locks, third_party,
+              {command_line_text + Drop_Backslash(lord_dir), name_line_text});
 
   for (;;) {
     const std::string module_dir = Typed_Directory(dialogs.Dialog_Input_Text(
@@ -104,11 +105,12 @@ void Install(Sysop_Context& context, const std::string& command_line_text,
                                             "LORD Path used:  " + lord_dir);
     New_News_File(context, news);
   }
-  Append_Line(news, {" ", "  `%A suspicious person was seen walking through town today!  Rumor ",
-                     "  `%has it that he is a member of the `2McCour clan, `%an infamous gang ",
-                     "  `%of thieves.  Legend says that their hideout is located somewhere ",
-                     "  `%in the Forest outside of Town.  Be careful.  He may be lying in ",
-                     "  `%wait to rob you!  The scoundrel is `#Murkhollow`%!! ", Notice_Rule});
+  Append_Line(context.locks, news,
+              {" ", "  `%A suspicious person was seen walking through town today!  Rumor ",
+               "  `%has it that he is a member of the `2McCour clan, `%an infamous gang ",
+               "  `%of thieves.  Legend says that their hideout is located somewhere ",
+               "  `%in the Forest outside of Town.  Be careful.  He may be lying in ",
+               "  `%wait to rob you!  The scoundrel is `#Murkhollow`%!! ", Notice_Rule});
   dialogs.Dialog_Message(" MURKHOL3 INSTALL SUCCESS: ", "Murkhollow IGM Install Completed");
 }
 

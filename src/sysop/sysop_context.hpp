@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/igm_config.hpp"
+#include "common/lock_file.hpp"
 #include "console/dialogs.hpp"
 #include "text/terminal.hpp"
 
@@ -41,6 +42,7 @@ struct Sysop_Context {
   // script's log tells them apart from the steps that went well.
   std::ostream* alerts = nullptr;
   std::string command = "MURKHOL3";  // names the command in those lines
+  Lock_Context locks;                // how the commands wait for the locks of shared files
 
   std::string config_file;  // the MURKHOL3.DAT being read and written
   Igm_Config config;

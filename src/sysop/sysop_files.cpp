@@ -39,16 +39,18 @@ void Sysop_Context::Alert(std::string_view title, std::string_view text) {
   dialogs.Dialog_Message(title, text);
 }
 
-void Append_Line(const std::string& path, const std::vector<std::string>& lines) {
-  File_Lock lock = Lock_File(path);
+void Append_Line(const Lock_Context& locks, const std::string& path,
+                 const std::vector<std::string>& lines) {
+  File_Lock lock = Lock_File(locks, path);
   Append_Text(path, Join_Lines(lines));
 }
 
 namespace {
 
 // Creates the file under its lock unless it exists by then; true when it was created.
-bool create_afresh(const std::string& path, const std::vector<std::string>& lines) {
-  File_Lock lock = Lock_File(path);
+bool create_afresh(const Lock_Context& locks, const std::string& path,
+                   const std::vector<std::string>& lines) {
+  File_Lock lock = Lock_File(locks, path);
   if (File_Exists(path)) return false;
   Replace_File(path, Join_Lines(lines));
   return true;
@@ -60,9 +62,10 @@ void New_Third_Party_File(Sysop_Context& context, const std::string& path) {
   const char* const example =
       ";C:\\LORD\\3RD\\PROGRAM.EXE <PARMS>  ---  WILL HAVE LORD.EXE INTERJECT NODE #)";
   if (!create_afresh(
-          path, {";-=-=-=-= LORD'S INTERNAL 3RD PARTY SOFTWARE OPTION =-=-=-",
-                 ";EXAMPLE OF CORRECT USAGE:", example, ";`9NAME `3AS `3IT `2APPEARS `%TO `2USERS",
-                 ";(YES, TWO LINES ARE NEEDED FOR EACH APP)"}))
+          context.locks, path,
+          {";-=-=-=-= LORD'S INTERNAL 3RD PARTY SOFTWARE OPTION =-=-=-",
+           ";EXAMPLE OF CORRECT USAGE:", example, ";`9NAME `3AS `3IT `2APPEARS `%TO `2USERS",
+           ";(YES, TWO LINES ARE NEEDED FOR EACH APP)"}))
     return;
   context.dialogs.Dialog_Message(
       " Notice:", "A new 3RDPARTY.DAT file has been created, using |this file:  " + path);
@@ -71,20 +74,20 @@ void New_Third_Party_File(Sysop_Context& context, const std::string& path) {
 void New_News_File(Sysop_Context& context, const std::string& path) {
   const char* const rule =
       "`0-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-";
-  if (!create_afresh(path, {"`2  The Daily Happenings....", rule})) return;
+  if (!create_afresh(context.locks, path, {"`2  The Daily Happenings....", rule})) return;
   context.dialogs.Dialog_Message(
       " Notice:", "A new LOGNOW.TXT file has been created, using |this file:  " + path + ".");
 }
 
 void Sysop_Write_Config(Sysop_Context& context) {
-  File_Lock lock = Lock_File(context.config_file);
+  File_Lock lock = Lock_File(context.locks, context.config_file);
   Replace_File(context.config_file, Format_Igm_Config(context.config));
 }
 
 void Sysop_Read_Config(Sysop_Context& context) {
   std::string content;
   {
-    File_Lock lock = Lock_File(context.config_file);
+    File_Lock lock = Lock_File(context.locks, context.config_file);
     content = Read_File(context.config_file);
   }
   context.config = Parse_Igm_Config(content);
@@ -113,7 +116,7 @@ bool Backup_Copy(Sysop_Context& context, const std::string& title, const std::st
                  const std::string& target) {
   std::string reason;
   try {
-    File_Lock lock = Lock_File(source);
+    File_Lock lock = Lock_File(context.locks, source);
     if (!Replace_With_Copy(source, target)) reason = "it cannot be read";
   } catch (const Io_Error& error) {
     reason = error.what();

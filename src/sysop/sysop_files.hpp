@@ -17,7 +17,8 @@ inline constexpr const char* Notice_Rule =
 // Appends the lines, each ended by CR LF, to a text file (created when missing) in one write
 // under the file's lock: the two lines of an entry, or the lines of a notice, always stand
 // together, whatever LORD and other programs append around them.
-void Append_Line(const std::string& path, const std::vector<std::string>& lines);
+void Append_Line(const Lock_Context& locks, const std::string& path,
+                 const std::vector<std::string>& lines);
 
 // Creates 3RDPARTY.DAT with LORD's five comment lines, or LOGNOW.TXT with its title and rule, and
 // tells the sysop so. A file that another program made meanwhile is left as it is.

@@ -20,9 +20,9 @@ constexpr int Last_Out_File = 150;
 // Reads 3RDPARTY.DAT and writes it back without the module's entries under one hold of its lock,
 // so a line another installer appends meanwhile is kept. A file without such an entry is left
 // untouched.
-void Remove_Entries(const std::string& third_party, const std::string& program_path,
-                    const std::string& lord_dir) {
-  File_Lock lock = Lock_File(third_party);
+void Remove_Entries(const Lock_Context& locks, const std::string& third_party,
+                    const std::string& program_path, const std::string& lord_dir) {
+  File_Lock lock = Lock_File(locks, third_party);
   std::string content = Read_File(third_party);
   // A DOS program's end-of-file mark is a Ctrl-Z that ends the file (perhaps padded out with more
   // of them or with NULs); a Ctrl-Z with text after it is text, and the lines after it stay.
@@ -97,7 +97,7 @@ void Uninstall(Sysop_Context& context, const std::string& program_path) {
   const std::string copy_title = " MURKHOL3 UNINSTALL ERROR: ";
   Backup_Copy(context, copy_title, third_party, lord_dir + "3RDPARTY.CWR");
   Backup_Copy(context, copy_title, third_party, lord_dir + "3RDPARTY.BAK");
-  Remove_Entries(third_party, program_path, lord_dir);
+  Remove_Entries(context.locks, third_party, program_path, lord_dir);
 
   const std::string news = lord_dir + "LOGNOW.TXT";
   if (!File_Exists(news)) {
@@ -107,10 +107,11 @@ void Uninstall(Sysop_Context& context, const std::string& program_path) {
                                "LORD Path used:  " + lord_dir);
     New_News_File(context, news);
   }
-  Append_Line(news, {" ", " `@Bad News`%!!  `#Alec McCour's `0Lair `%was destroyed by a forest ",
-                     " fire today`@!  `%Everyone there was killed by the `@Red Dragon `%who ",
-                     " `%caused the fire with his fiery breath.  There were a lot of ",
-                     " people crying over lost comrades in Town for many hours. ", Notice_Rule});
+  Append_Line(context.locks, news,
+              {" ", " `@Bad News`%!!  `#Alec McCour's `0Lair `%was destroyed by a forest ",
+               " fire today`@!  `%Everyone there was killed by the `@Red Dragon `%who ",
+               " `%caused the fire with his fiery breath.  There were a lot of ",
+               " people crying over lost comrades in Town for many hours. ", Notice_Rule});
   dialogs.Dialog_Message(" MURKHOL3 UNINSTALL SUCCESS: ",
                          "Un-Install Notice was added to LOGNOW.TXT file.");
   dialogs.Dialog_Message(" MURKHOL3 UNINSTALL: ",
@@ -225,7 +226,7 @@ void Delete_Out_Files(Sysop_Context& context) {
     {
       // Read and deleted under one hold of the lock, so a file the module rewrites meanwhile is
       // judged by what it holds when it goes.
-      File_Lock lock = Lock_File(name);
+      File_Lock lock = Lock_File(context.locks, name);
       const std::optional<std::string> content = Read_File_If_Present(name);
       if (content) {
         const std::vector<std::string> lines = Split_Lines(*content);

@@ -208,7 +208,7 @@ void Scan_Out_Files(Session& session) {
     if (entries.find(name) == entries.end()) continue;
     std::string first_line;
     {
-      File_Lock lock = Lock_File(session.paths.Out_File(n));
+      File_Lock lock = Lock_File(session.locks, session.paths.Out_File(n));
       auto content = Read_File_If_Present(session.paths.Out_File(n));
       if (!content) continue;
       auto lines = Split_Lines(*content);

@@ -16,6 +16,13 @@ namespace {
 
 using test::Temp_Dir;
 
+// Another program's lock file is respected this long here, so no test waits out the real limit.
+Lock_Context quick_locks() {
+  Lock_Context locks;
+  locks.stale_ms = 50;
+  return locks;
+}
+
 // Runs `body` in a child process; its result becomes the exit code (0 = fine).
 pid_t spawn(const std::function<int()>& body) {
   pid_t pid = ::fork();
@@ -98,7 +105,7 @@ TEST_P(Shared_Counter, Loses_No_Update) {
   for (int p = 0; p < Processes; ++p)
     children.push_back(spawn([&] {
       for (int i = 0; i < Rounds; ++i) {
-        File_Lock lock = Lock_File(counter);
+        File_Lock lock = Lock_File(quick_locks(), counter);
         increment_counter(counter);
       }
       return 0;
@@ -127,15 +134,15 @@ TEST(Lock_File, A_Live_Holder_Is_Never_Broken) {
   const std::string released = dir / "RELEASED";
   Signal_Pipe holding;
   pid_t holder = spawn([&] {
-    File_Lock lock = Lock_File(guarded);
+    File_Lock lock = Lock_File(quick_locks(), guarded);
     holding.Tell();
-    ::sleep(10);  // far longer than the stale limit
+    ::usleep(500000);  // ten times the stale limit
     Replace_File(released, "");
     return 0;
   });
   holding.Await();
   Lock_Wait_Info info;
-  File_Lock lock = Lock_File(guarded, &info);
+  File_Lock lock = Lock_File(quick_locks(), guarded, &info);
   EXPECT_TRUE(File_Exists(released)) << "the lock was taken while its holder still held it";
   EXPECT_EQ(info.how, Lock_Wait_Info::Taken::Created);
   EXPECT_EQ(wait_for(holder), 0);
@@ -145,7 +152,7 @@ TEST(Lock_File, A_Dead_Holder_Is_Taken_Over_At_Once) {
   Temp_Dir dir;
   const std::string guarded = dir / "MURKPLAY.DAT";
   pid_t holder = spawn([&] {
-    File_Lock lock = Lock_File(guarded);
+    File_Lock lock = Lock_File(quick_locks(), guarded);
     ::_exit(0);  // dies holding it: no destructor runs
     return 0;
   });
@@ -153,7 +160,7 @@ TEST(Lock_File, A_Dead_Holder_Is_Taken_Over_At_Once) {
   ASSERT_TRUE(File_Exists(dir / "MURKPLAY.DAX"));
 
   Lock_Wait_Info info;
-  File_Lock lock = Lock_File(guarded, &info);
+  File_Lock lock = Lock_File(quick_locks(), guarded, &info);
   EXPECT_EQ(info.how, Lock_Wait_Info::Taken::Dead_Holder);
   EXPECT_EQ(Read_File(dir / "MURKPLAY.DAX"), "murkhol3 " + std::to_string(::getpid()) + "\r\n");
   lock.Unlock();
@@ -164,7 +171,7 @@ TEST(Lock_File, Another_Programs_Lock_File_Is_Broken_When_Stale) {
   Temp_Dir dir;
   Replace_File(dir / "LOGNOW.TXX", "");
   Lock_Wait_Info info;
-  File_Lock lock = Lock_File(dir / "LOGNOW.TXT", &info);
+  File_Lock lock = Lock_File(quick_locks(), dir / "LOGNOW.TXT", &info);
   EXPECT_EQ(info.how, Lock_Wait_Info::Taken::Stale_Foreign);
   EXPECT_EQ(Read_File(dir / "LOGNOW.TXX").rfind("murkhol3 ", 0), 0u);
 }
@@ -172,13 +179,13 @@ TEST(Lock_File, Another_Programs_Lock_File_Is_Broken_When_Stale) {
 TEST(Lock_File, An_Exception_Leaves_No_Lock_Behind) {
   Temp_Dir dir;
   try {
-    File_Lock lock = Lock_File(dir / "MURKTIME.DAT");
+    File_Lock lock = Lock_File(quick_locks(), dir / "MURKTIME.DAT");
     throw std::runtime_error("failed while holding");
   } catch (const std::runtime_error&) {
   }
   EXPECT_FALSE(File_Exists(dir / "MURKTIME.DAX"));
   Lock_Wait_Info info;
-  File_Lock again = Lock_File(dir / "MURKTIME.DAT", &info);
+  File_Lock again = Lock_File(quick_locks(), dir / "MURKTIME.DAT", &info);
   EXPECT_EQ(info.how, Lock_Wait_Info::Taken::Created);
 }
 
@@ -190,7 +197,7 @@ TEST(Unlock_File, Removes_Left_Overs_But_Never_A_Live_Lock) {
 
   Replace_File(dir / "murkplay.dax", "");  // another program's, in another case
   pid_t dead = spawn([&] {
-    File_Lock lock = Lock_File(dir / "MURKBACK.DAT");
+    File_Lock lock = Lock_File(quick_locks(), dir / "MURKBACK.DAT");
     ::_exit(0);
     return 0;
   });
@@ -203,7 +210,7 @@ TEST(Unlock_File, Removes_Left_Overs_But_Never_A_Live_Lock) {
   Signal_Pipe holding;
   Signal_Pipe done;
   pid_t holder = spawn([&] {
-    File_Lock lock = Lock_File(guarded);
+    File_Lock lock = Lock_File(quick_locks(), guarded);
     holding.Tell();
     done.Await();
     return 0;
@@ -211,10 +218,10 @@ TEST(Unlock_File, Removes_Left_Overs_But_Never_A_Live_Lock) {
   holding.Await();
   Unlock_File(guarded);
   EXPECT_TRUE(File_Exists(dir / "MURKPLAY.DAX"));
-  EXPECT_FALSE(Try_Lock_File(guarded).has_value());
+  EXPECT_FALSE(Try_Lock_File(quick_locks(), guarded).has_value());
   done.Tell();
   EXPECT_EQ(wait_for(holder), 0);
-  EXPECT_TRUE(Try_Lock_File(guarded).has_value());
+  EXPECT_TRUE(Try_Lock_File(quick_locks(), guarded).has_value());
 }
 
 }  // namespace

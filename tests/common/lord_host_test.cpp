@@ -104,7 +104,7 @@ TEST(Store_Lord_Player, Keeps_What_Another_Program_Wrote_Meanwhile) {
   meanwhile.Gold() = 70000;
   meanwhile.Bytes()[74] = 9;  // bytes of LORD's own and of other add-ons
   meanwhile.Bytes()[233] = 77;
-  Write_Lord_Player(visit.lord_dir + "PLAYER.DAT", 0, meanwhile);
+  Write_Lord_Player(Lock_Context{}, visit.lord_dir + "PLAYER.DAT", 0, meanwhile);
 
   Store_Lord_Player_On(visit.session);
   const Lord_Player stored = visit.Lord_Record(0);
@@ -120,7 +120,7 @@ TEST(Store_Lord_Player, Keeps_What_Another_Program_Wrote_Meanwhile) {
   // steps' own) leaves it as it is.
   meanwhile = stored;
   meanwhile.Married_To() = -1;
-  Write_Lord_Player(visit.lord_dir + "PLAYER.DAT", 0, meanwhile);
+  Write_Lord_Player(Lock_Context{}, visit.lord_dir + "PLAYER.DAT", 0, meanwhile);
   Store_Lord_Player(visit.session);
   EXPECT_EQ(visit.Lord_Record(0), meanwhile);
 }

@@ -245,7 +245,7 @@ TEST(Hostile_Text, Names_And_Gossip_Reach_Other_Callers_And_Shared_Files_Harmles
   E2e_Game game({.players = Players});
   Lord_Player hostile = game.Lord(0);
   hostile.set_Name(Hostile_Name);
-  Write_Lord_Player(game.lord_dir + "PLAYER.DAT", 0, hostile);
+  Write_Lord_Player(Lock_Context{}, game.lord_dir + "PLAYER.DAT", 0, hostile);
   // The drop file's user name is the BBS's, one line.
   game.edit_info = [](std::string& info) {
     const std::size_t at = info.find("Ev\x1b");
@@ -354,7 +354,7 @@ TEST(Hostile_Text, A_Lord_Record_Changed_By_Another_Program_During_A_Visit_Keeps
   meanwhile.Married_To() = 1;
   meanwhile.Bytes()[74] = 9;
   meanwhile.Bytes()[233] = 77;
-  Write_Lord_Player(game.lord_dir + "PLAYER.DAT", 0, meanwhile);
+  Write_Lord_Player(Lock_Context{}, game.lord_dir + "PLAYER.DAT", 0, meanwhile);
 
   door.Type("U");  // the ATM's service charge is taken from the bank and stored at once
   ASSERT_EQ(Answer_More_Until(door, {"ATM Service:"}), 0);

@@ -254,7 +254,7 @@ TEST(Murkedit, An_Edit_Waits_For_The_Database_Lock_And_Loses_Nothing) {
   const std::string before = Read_File(setup.database);
   {
     // A node holds the database, as during its daily rebuild.
-    File_Lock held = Lock_File(setup.database);
+    File_Lock held = Lock_File(Lock_Context{}, setup.database);
     tmux.Send_Keys({"h"});
     ASSERT_TRUE(tmux.Wait_For("Enter Gold (0-2 Billion)?"));
     tmux.Type("777");

@@ -198,7 +198,7 @@ void Run_Node(const E2e_Game& game, const std::string& command, int node, const 
       };
       hooks.read_gossip = [&] {
         const std::string path = game.module_dir + "MURKTALK.TXT";
-        File_Lock lock = Lock_File(path);
+        File_Lock lock = Lock_File(Lock_Context{}, path);
         return Read_File(path);
       };
       if (last_of_day_one && Lingers(node))
@@ -212,7 +212,8 @@ void Run_Node(const E2e_Game& game, const std::string& command, int node, const 
       Visit_Seen seen = soak::Play_Visit(line, plan, hooks);
       seen.started = started;
       seen.ended = Clock::now();
-      for (const Player_Record& record : Read_All_Records(game.module_dir + "MURKPLAY.DAT"))
+      for (const Player_Record& record :
+           Read_All_Records(Lock_Context{}, game.module_dir + "MURKPLAY.DAT"))
         if (record.Real_Name() == Real_Name_Of(node)) seen.record_after = record;
       seen.lord_after = game.Lord(Account_Of(node));
       run.visits.push_back(std::move(seen));

@@ -24,8 +24,8 @@ TEST(Editor_Database, A_Deleted_Record_Is_Found_Only_Where_It_Was) {
   const std::string bytes =
       Database_Bytes({other_deleted, Module_Player("Tess Tester", "Tess", 0)});
   Replace_File(database, bytes);
-  const Edit_Result result =
-      Edit_Record(database, 2, deleted, [](Player_Record& record) { record.Gold_Today() = 1; });
+  const Edit_Result result = Edit_Record(Lock_Context{}, database, 2, deleted,
+                                         [](Player_Record& record) { record.Gold_Today() = 1; });
   EXPECT_EQ(result.where, Edit_Result::Where::Gone);
   EXPECT_EQ(Read_File(database), bytes);
 }
@@ -33,7 +33,7 @@ TEST(Editor_Database, A_Deleted_Record_Is_Found_Only_Where_It_Was) {
 TEST(Editor_Database, A_Missing_Database_Is_A_Failed_Open) {
   Temp_Dir dir("murk-editdb");
   try {
-    (void)Load_Record(dir / "MURKPLAY.DAT", 0);
+    (void)Load_Record(Lock_Context{}, dir / "MURKPLAY.DAT", 0);
     ADD_FAILURE() << "no error";
   } catch (const Io_Error& error) {
     EXPECT_EQ(error.run_time_code(), 2);

@@ -171,23 +171,24 @@ void check_files(std::span<const std::uint8_t> data, const std::vector<std::int6
   const std::string_view content(reinterpret_cast<const char*>(data.data()), data.size());
   murk::Replace_File(module_db, content);
   murk::Replace_File(lord_db, content);
+  const murk::Lock_Context locks;
 
   const std::size_t module_count = data.size() / Player_Record::Record_Size;
-  const std::vector<Player_Record> records = murk::Read_All_Records(module_db);
+  const std::vector<Player_Record> records = murk::Read_All_Records(locks, module_db);
   FUZZ_CHECK(records.size() == module_count);
-  FUZZ_CHECK(murk::Record_Count(module_db) == static_cast<int>(module_count));
+  FUZZ_CHECK(murk::Record_Count(locks, module_db) == static_cast<int>(module_count));
   for (std::size_t i = 0; i < records.size(); ++i)
     FUZZ_CHECK(holds(records[i], data, i));
-  FUZZ_CHECK(!murk::Read_Record(module_db, static_cast<int>(module_count)));
-  FUZZ_CHECK(!murk::Read_Record(module_db, -1));
+  FUZZ_CHECK(!murk::Read_Record(locks, module_db, static_cast<int>(module_count)));
+  FUZZ_CHECK(!murk::Read_Record(locks, module_db, -1));
 
   const std::size_t lord_count = data.size() / Lord_Player::Record_Size;
-  FUZZ_CHECK(murk::Lord_Player_Count(lord_db) == static_cast<int>(lord_count));
+  FUZZ_CHECK(murk::Lord_Player_Count(locks, lord_db) == static_cast<int>(lord_count));
   for (std::size_t i = 0; i < lord_count; ++i) {
-    std::optional<Lord_Player> player = murk::Read_Lord_Player(lord_db, static_cast<int>(i));
+    std::optional<Lord_Player> player = murk::Read_Lord_Player(locks, lord_db, static_cast<int>(i));
     FUZZ_CHECK(player && holds(*player, data, i));
   }
-  FUZZ_CHECK(!murk::Read_Lord_Player(lord_db, static_cast<int>(lord_count)));
+  FUZZ_CHECK(!murk::Read_Lord_Player(locks, lord_db, static_cast<int>(lord_count)));
 
   if (records.empty()) return;
   const auto pick = static_cast<std::uint64_t>(amounts.front());
@@ -195,8 +196,8 @@ void check_files(std::span<const std::uint8_t> data, const std::vector<std::int6
   const int remembered = static_cast<int>((pick >> 16) % (records.size() + 2)) - 1;
   Player_Record mine = records[mine_at];
   mine.Gold_Today() += 1;
-  const murk::Store_Result stored = murk::Store_Player_Record(module_db, remembered, mine);
-  const std::vector<Player_Record> now = murk::Read_All_Records(module_db);
+  const murk::Store_Result stored = murk::Store_Player_Record(locks, module_db, remembered, mine);
+  const std::vector<Player_Record> now = murk::Read_All_Records(locks, module_db);
   using Where = murk::Store_Result::Where;
   FUZZ_CHECK(stored.where != Where::Missing);
   if (stored.where == Where::Full) {

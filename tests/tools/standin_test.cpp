@@ -95,8 +95,8 @@ TEST(Lord_Dir, Holds_What_Lord_Keeps_And_The_Modules_Entry) {
                            "MARRAGE.DAT", "MARBARD.DAT"})
     EXPECT_TRUE(File_Exists(dir + "/" + name)) << name;
   EXPECT_EQ(Read_File(dir + "/PLAYER.DAT").size(), 2 * Lord_Player::Record_Size);
-  EXPECT_EQ(Read_Marriage_File(dir + "/MARRAGE.DAT"), 1);
-  EXPECT_EQ(Read_Marriage_File(dir + "/MARBARD.DAT"), -1);
+  EXPECT_EQ(Read_Marriage_File(Lock_Context{}, dir + "/MARRAGE.DAT"), 1);
+  EXPECT_EQ(Read_Marriage_File(Lock_Context{}, dir + "/MARBARD.DAT"), -1);
   std::vector<std::string> lines = Read_Lines(dir + "/3RDPARTY.DAT");
   ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(lines[0], ";-=-=-=-= LORD'S INTERNAL 3RD PARTY SOFTWARE OPTION =-=-=-");

@@ -395,7 +395,7 @@ class Caller_Run {
     if (lord.Dead() == Lord_Yes || lord.Hit_Points() <= 0) {
       lord.Dead() = 0;
       lord.Hit_Points() = lord.Hit_Max() > 0 ? lord.Hit_Max() : 10;
-      Write_Lord_Player(world_.lord_dir + "PLAYER.DAT", 0, lord);
+      Write_Lord_Player(Lock_Context{}, world_.lord_dir + "PLAYER.DAT", 0, lord);
     }
   }
 
