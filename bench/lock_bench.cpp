@@ -56,9 +56,10 @@ std::int32_t read_counter(const std::string& path) {
 Child_Report run_murk_lock(const std::string& guarded, int cycles) {
   Child_Report report;
   int fd = ::open(guarded.c_str(), O_RDWR | O_CREAT, 0666);
+  const murk::Lock_Context locks;  // one per process, as a session has
   for (int i = 0; i < cycles; ++i) {
     auto asked = Clock::now();
-    murk::File_Lock lock = murk::Lock_File(murk::Lock_Context{}, guarded);
+    murk::File_Lock lock = murk::Lock_File(locks, guarded);
     auto waited = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - asked);
     report.longest_wait_us = std::max<std::int64_t>(report.longest_wait_us, waited.count());
     report.total_wait_us += waited.count();
@@ -80,6 +81,33 @@ Child_Report run_plain_flock(const std::string& guarded, int cycles) {
     report.total_wait_us += waited.count();
     add_one(fd);
     ::flock(fd, LOCK_UN);
+  }
+  ::close(fd);
+  return report;
+}
+
+// The simplest lock-file loop a DOS-era door uses: create the lock file only if it is not there,
+// sleep a millisecond between tries, delete it to release.
+Child_Report run_create_exclusive(const std::string& guarded, int cycles) {
+  Child_Report report;
+  const std::string lock_path = guarded.substr(0, guarded.size() - 1) + "Y";
+  int fd = ::open(guarded.c_str(), O_RDWR | O_CREAT, 0666);
+  for (int i = 0; i < cycles; ++i) {
+    auto asked = Clock::now();
+    int lock_fd;
+    while ((lock_fd = ::open(lock_path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666)) < 0) {
+      if (errno != EEXIST) {
+        ++report.failures;
+        break;
+      }
+      ::usleep(1000);
+    }
+    ::close(lock_fd);
+    auto waited = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - asked);
+    report.longest_wait_us = std::max<std::int64_t>(report.longest_wait_us, waited.count());
+    report.total_wait_us += waited.count();
+    add_one(fd);
+    ::unlink(lock_path.c_str());
   }
   ::close(fd);
   return report;
@@ -224,8 +252,10 @@ int main(int argc, char** argv) {
   std::printf("%d processes x %d lock/unlock cycles on one file in %s (%ld cores)\n", processes,
               cycles, dir.c_str(), ::sysconf(_SC_NPROCESSORS_ONLN));
   Result plain = run(dir + "/PLAIN.DAT", processes, cycles, run_plain_flock);
+  Result simple = run(dir + "/SIMPLE.DAT", processes, cycles, run_create_exclusive);
   Result murk = run(dir + "/MURKPLAY.DAT", processes, cycles, run_murk_lock);
   print("flock", plain, processes, cycles);
+  print("O_EXCL", simple, processes, cycles);
   print("Lock_File", murk, processes, cycles);
   std::printf("throughput Lock_File / flock: %.3f\n", plain.wall_s / murk.wall_s);
   Idle_Result idle = idle_wait(dir + "/MURKBACK.DAT", processes - 1, 2000);

@@ -1,16 +1,11 @@
 #include "common/lock_file.hpp"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
-#include <ctime>
+#include <iostream>
+#include <map>
+#include <stdexcept>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "platform/clock.hpp"
@@ -19,254 +14,368 @@
 #include "text/numbers.hpp"
 
 // The protocol, among our own processes:
-//  - A lock file is made complete (marker line written, kernel lock taken) before it gets its name,
-//    by linking an unnamed or temporary file to the lock name; link() fails when the name exists,
-//    so creation is atomic and a lock file of ours is never seen without its kernel lock.
-//  - Releasing deletes the name first and closes afterwards, so a waiter that gets the kernel lock
-//    of a file that still has the name knows its holder died without releasing.
-//  - A waiter only ever takes over a lock file while it holds that file's kernel lock and has
-//    checked that the file still has the name; so two waiters can never both take it.
-// A lock file without our marker was made by another program, which only tests for existence;
-// it is respected for Stale_Lock_Ms and then taken over the same way.
+//  - Next to the lock files, the folder .murklock/ holds one permanent file per lock name (the
+//    gate). Our processes take the kernel lock on one part of the gate (the hold) first and keep
+//    it until they let go; waiters line up in the kernel on the gate's other parts, each waiting
+//    only for the one before it, so that only the head of the line waits for the hold. The gate is
+//    never deleted, so a release hands the lock on to one waiter instead of waking every waiter to
+//    race for a new file; a holder that asks again at once goes ahead of the line a few times at
+//    most, then behind it.
+//  - Holding the gate, the process makes the lock file that other programs look for: created only
+//    where no name stands, holding our marker. It is made as a further name of a file each process
+//    keeps in the folder (~<pid>-<n>, holding the process's marker), which is cheaper than making
+//    and filling a new file each time and appears whole at once; a file system without such links
+//    gets a new file instead. A lock file of ours found there while holding the gate was left by a
+//    holder that died (a live one would hold the gate): it is taken over at once. Any other lock
+//    file is another program's and is respected for the stale limit; a name that is no plain file
+//    (a link, a FIFO) is treated as a stale one. A lock file is only ever taken over by removing
+//    its name and making a new file: nothing is written into a file this process did not make, and
+//    no link is followed.
+//  - Releasing deletes the lock file (only while it is still the one this process made), then lets
+//    go of the gate; a process killed between the two leaves a lock file of ours without a live
+//    holder, which the next one takes over at once.
 namespace murk {
+
+struct Lock_Gate {
+  Lock_Handle handle;
+  long owner_pid = 0;  // a process forked from the one that opened it must open its own
+  bool held = false;
+  int passed_queue = 0;  // holds taken in a row ahead of a waiting process
+};
+
+struct Lock_Cache {
+  ~Lock_Cache();
+  std::map<std::string, std::shared_ptr<Lock_Gate>> gates;  // by lock path
+  // This process's file in each directory's folder that its lock files are further names of.
+  struct Park {
+    std::string path;
+    File_Identity id;
+    long owner_pid = 0;
+  };
+  std::map<std::string, Park> parks;  // by directory
+  struct Names {
+    std::int64_t listed_at = 0;
+    std::vector<std::string> not_upper_case;  // entries whose names hold lower-case letters
+  };
+  std::map<std::string, Names> directories;
+};
+
+std::shared_ptr<Lock_Cache> Lock_Context::Make_Lock_Cache() {
+  return std::make_shared<Lock_Cache>();
+}
+
 namespace {
 
 constexpr std::string_view Marker_Prefix = "murkhol3 ";
-constexpr int First_Sleep_Ms = 2;
-constexpr int Longest_Sleep_Ms = 50;
+constexpr int Longest_Nap_Ms = 50;
+// The gate's parts: the hold, which the holder keeps, and the places in the line of waiters.
+constexpr Lock_Part Hold = 0;
+constexpr int Places = 64;
+constexpr Lock_Part place(int n) {
+  return 1 + n;
+}
+// A process that lets go and asks again at once may take the hold straight away (ahead of a
+// waiter still waking) this many times in a row; then it takes a place in the line: a busy process
+// keeps its pace without keeping the others out.
+constexpr int Most_Holds_Ahead = 16;
 
 std::string marker_line() {
-  return std::string(Marker_Prefix) + std::to_string(::getpid()) + "\r\n";
+  return std::string(Marker_Prefix) + std::to_string(Own_Process_Id()) + "\r\n";
 }
 
-bool same_file(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+// "~<pid>-<n>": the process, and which of its lock caches (tests run several in one process).
+std::string park_path(const std::string& dir, long pid, const void* cache) {
+  return dir + Gate_Folder + "/~" + std::to_string(pid) + "-" +
+         std::to_string(reinterpret_cast<std::uintptr_t>(cache));
 }
 
-void sleep_ms(int ms) {
-  timespec left{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
-  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
-  }
-}
+}  // namespace
 
-// Takes the kernel lock, waiting for it when `wait` is set. False when another open file holds it.
-bool kernel_lock(int fd, bool wait, const std::string& path) {
-  for (;;) {
-    if (::flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB) == 0) return true;
-    if (errno == EINTR) continue;
-    if (errno == EWOULDBLOCK) return false;
-    throw Io_Error("locking", path, errno);
-  }
-}
-
-void write_marker(int fd, const std::string& path) {
-  // Written over the old content and then cut to length, so the file never lacks the marker.
-  std::string marker = marker_line();
-  if (::pwrite(fd, marker.data(), marker.size(), 0) != static_cast<ssize_t>(marker.size()) ||
-      ::ftruncate(fd, static_cast<off_t>(marker.size())) != 0)
-    throw Io_Error("writing", path, errno);
-}
-
-bool has_marker(int fd) {
-  char start[16] = {};
-  ssize_t n = ::pread(fd, start, Marker_Prefix.size(), 0);
-  return n == static_cast<ssize_t>(Marker_Prefix.size()) &&
-         std::string_view(start, Marker_Prefix.size()) == Marker_Prefix;
-}
-
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Fd& operator=(Fd&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
-// A complete lock file of ours (marker written, kernel lock held) waiting to be given the lock
-// name. It is made once per Lock_File call and offered again on every try, so waiters that keep
-// losing the race make no new files.
-class Candidate {
- public:
-  explicit Candidate(std::string lock_path) : lock_path_(std::move(lock_path)) {}
-  ~Candidate() { drop_temporary(); }
-  Candidate(const Candidate&) = delete;
-  Candidate& operator=(const Candidate&) = delete;
-
-  // True when it now is the lock file; false when the name is taken.
-  bool Link() {
-    if (fd_.get() < 0) make();
-    if (temporary_.empty()) {
-      std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
-      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, lock_path_.c_str(), AT_SYMLINK_FOLLOW) == 0)
-        return true;
-      if (errno == EEXIST) return false;
-      // No /proc, or a file system that cannot link unnamed files: a named temporary file.
-      make_named();
+Lock_Cache::~Lock_Cache() {
+  for (const auto& [dir, park] : parks) {
+    if (park.owner_pid != Own_Process_Id()) continue;
+    try {
+      Remove_Name(park.path);
+    } catch (const Io_Error&) {
+      // Cleared away by the next start-up's clean-up instead.
     }
-    if (::link(temporary_.c_str(), lock_path_.c_str()) == 0) {
-      drop_temporary();
-      return true;
-    }
-    if (errno == EEXIST) return false;
-    throw Io_Error("creating", lock_path_, errno);
   }
-  Fd Take() { return std::move(fd_); }
-
- private:
-  std::string directory() const {
-    std::string dir = Directory_Of(lock_path_);
-    return dir.empty() ? "." : dir;
-  }
-  void ready(const std::string& name) {
-    std::string marker = marker_line();
-    if (::write(fd_.get(), marker.data(), marker.size()) != static_cast<ssize_t>(marker.size()))
-      throw Io_Error("writing", name, errno);
-    kernel_lock(fd_.get(), false, name);
-  }
-  void make() {
-    fd_ = Fd(::open(directory().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));
-    if (fd_.get() < 0) return make_named();
-    ready(lock_path_);
-  }
-  void make_named() {
-    fd_ = Fd();
-    for (int n = 0; fd_.get() < 0; ++n) {
-      temporary_ = directory() + "/.~lock." + std::to_string(::getpid()) + "." + std::to_string(n);
-      fd_ = Fd(::open(temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-      if (fd_.get() < 0 && (errno != EEXIST || n >= 1000)) {
-        int error = errno;
-        temporary_.clear();
-        throw Io_Error("creating", lock_path_, error);
-      }
-    }
-    ready(temporary_);
-  }
-  void drop_temporary() {
-    if (!temporary_.empty()) ::unlink(temporary_.c_str());
-    temporary_.clear();
-  }
-
-  std::string lock_path_;
-  std::string temporary_;  // the named temporary file, when unnamed ones cannot be linked
-  Fd fd_;
-};
-
-// What an existing lock file turned out to be.
-struct Probe {
-  enum class Kind { Gone, Live, Ours_Dead, Foreign } kind = Kind::Gone;
-  Fd fd;  // held with its kernel lock for Ours_Dead and Foreign
-  bool writable = false;
-  bool name_taken = false;  // Gone: another file has the name meanwhile
-  struct stat id {};
-};
-
-Fd open_existing(const std::string& path, bool& writable) {
-  writable = true;
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-    writable = false;
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  }
-  if (fd < 0 && errno != ENOENT) throw Io_Error("opening", path, errno);
-  return Fd(fd);
 }
 
-// After the kernel lock of `probe.fd` was taken: is it still the file at `path`, and whose?
-void classify(Probe& probe, const std::string& path) {
-  struct stat named;
-  if (::fstat(probe.fd.get(), &probe.id) != 0) throw Io_Error("reading", path, errno);
-  bool has_name = ::lstat(path.c_str(), &named) == 0;
-  if (!has_name || !same_file(named, probe.id)) {
-    probe.kind = Probe::Kind::Gone;
-    probe.name_taken = has_name;
-    probe.fd = Fd();
-    return;
-  }
-  probe.kind = has_marker(probe.fd.get()) ? Probe::Kind::Ours_Dead : Probe::Kind::Foreign;
-}
-
-// Looks at the lock file at `path`. Without `wait`, a file whose kernel lock is held is reported
-// as Live; with `wait`, a live holder is waited for in the kernel (its release, or its death, ends
-// the wait).
-Probe probe(const std::string& path, bool wait) {
-  Probe result;
-  result.fd = open_existing(path, result.writable);
-  if (result.fd.get() < 0) return result;
-  if (!kernel_lock(result.fd.get(), wait, path)) {
-    result.kind = Probe::Kind::Live;
-    result.fd = Fd();
-    return result;
-  }
-  classify(result, path);
-  return result;
-}
-
-// A foreign lock file, known by its identity, and when this waiter first saw it.
-struct Foreign_Seen {
-  dev_t dev;
-  ino_t ino;
-  std::int64_t since;
-};
-
-bool foreign_is_stale(const Lock_Context& locks, std::vector<Foreign_Seen>& seen,
-                      const struct stat& id, std::int64_t now) {
-  for (const Foreign_Seen& entry : seen)
-    if (entry.dev == id.st_dev && entry.ino == id.st_ino)
-      return now - entry.since >= locks.stale_ms;
-  seen.push_back({id.st_dev, id.st_ino, now});
-  return locks.stale_ms <= 0;
-}
+namespace {
 
 std::int64_t now_ms(const Lock_Context& locks) {
   return locks.now ? locks.now() : Monotonic_Ms();
 }
 
-// Other spellings of the lock name in its directory: lock files of programs that write names in
-// another letter case (a DOS program under an emulator writes player.dax).
-std::vector<std::string> other_spellings(const std::string& lock_path) {
-  std::vector<std::string> found = All_Spellings(lock_path);
-  std::erase(found, lock_path);
+Lock_Cache& cache_of(const Lock_Context& locks) {
+  if (!locks.cache) throw std::logic_error("a Lock_Context without its cache");
+  return *locks.cache;
+}
+
+bool is_our_marker(const std::string& path) {
+  return Read_Start_Of(path, Marker_Prefix.size()) == Marker_Prefix;
+}
+
+// The holder's process id from the marker in the lock file; 0 when it holds none.
+long holder_of(const std::string& lock_path) {
+  const std::string start = Read_Start_Of(lock_path, 32);
+  if (start.rfind(Marker_Prefix, 0) != 0) return 0;
+  long pid = 0;
+  for (char c : start.substr(Marker_Prefix.size())) {
+    if (c < '0' || c > '9') break;
+    pid = pid * 10 + (c - '0');
+  }
+  return pid;
+}
+
+// Sleeps between looks at another program's lock file, a little longer each time.
+class Nap {
+ public:
+  void Take(const Lock_Context& locks) {
+    if (locks.check) locks.check();
+    Pause_Ms(ms_);
+    if (locks.check) locks.check();
+    ms_ = std::min(ms_ * 2, Longest_Nap_Ms);
+  }
+
+ private:
+  int ms_ = 1;
+};
+
+// Another program's lock file, known by its identity, and when this waiter first saw it.
+struct Foreign_Seen {
+  File_Identity id;
+  std::int64_t since = 0;
+};
+
+bool foreign_is_stale(const Lock_Context& locks, std::vector<Foreign_Seen>& seen,
+                      const File_Identity& id) {
+  const std::int64_t now = now_ms(locks);
+  for (const Foreign_Seen& entry : seen)
+    if (entry.id == id) return now - entry.since >= locks.stale_ms;
+  seen.push_back({id, now});
+  return locks.stale_ms <= 0;
+}
+
+std::shared_ptr<Lock_Gate> open_gate(const std::string& lock_path) {
+  auto gate = std::make_shared<Lock_Gate>();
+  gate->handle = Open_Gate(Directory_Of(lock_path), Gate_Folder, Name_Of(lock_path), lock_path);
+  gate->owner_pid = Own_Process_Id();
+  return gate;
+}
+
+std::shared_ptr<Lock_Gate> gate_for(const Lock_Context& locks, const std::string& lock_path) {
+  std::shared_ptr<Lock_Gate>& gate = cache_of(locks).gates[lock_path];
+  if (gate && gate->owner_pid == Own_Process_Id()) {
+    if (gate->held) throw std::logic_error("this process already holds the lock " + lock_path);
+    return gate;
+  }
+  gate = open_gate(lock_path);
+  return gate;
+}
+
+void tell_busy(const Lock_Context& locks, const std::string& lock_path, std::int64_t waited) {
+  Lock_Busy busy{lock_path, holder_of(lock_path), waited};
+  std::cerr << "murkhol3: waited " << waited / 1000 << " s for " << lock_path << ", held by "
+            << (busy.holder_pid > 0 ? "process " + std::to_string(busy.holder_pid)
+                                    : std::string("another program"))
+            << "; still waiting" << std::endl;
+  if (locks.busy) locks.busy(busy);
+}
+
+// Waits in the kernel for one part of the gate, telling the caller once when it takes long.
+void wait_for_part(const Lock_Context& locks, Lock_Gate& gate, Lock_Part part,
+                   const std::string& lock_path, std::int64_t start, bool& told) {
+  Kernel_Lock got = Try_Kernel_Lock(gate.handle, part, lock_path);
+  while (got != Kernel_Lock::Taken) {
+    if (locks.check) locks.check();
+    const std::int64_t waited = now_ms(locks) - start;
+    if (!told && waited >= locks.busy_after_ms) {
+      told = true;
+      tell_busy(locks, lock_path, waited);
+    }
+    const std::int64_t until_told = told ? Lock_Check_Ms : locks.busy_after_ms - waited;
+    const int slice = static_cast<int>(std::clamp<std::int64_t>(until_told, 1, Lock_Check_Ms));
+    got = Wait_Kernel_Lock(gate.handle, part, slice, lock_path);
+  }
+}
+
+// Waits in line for the hold. The places form a ring; the gate file keeps where the line ends.
+// A waiter takes the first free place from there and waits only for the one in the place before
+// it to move on to the hold, then for the hold itself: so every kernel lock has one waiter at
+// most (a release wakes one process, not every waiter in turn), and the line is served in turn.
+void wait_in_line(const Lock_Context& locks, Lock_Gate& gate, const std::string& lock_path,
+                  std::int64_t start, bool& told) {
+  const int tail = static_cast<int>(Read_Gate_Number(gate.handle) % Places);
+  int mine = tail;
+  for (int tried = 0; Try_Kernel_Lock(gate.handle, place(mine), lock_path) != Kernel_Lock::Taken;
+       mine = (mine + 1) % Places) {
+    if (++tried == Places) {  // a line longer than the ring: wait for the place at its end
+      wait_for_part(locks, gate, place(mine), lock_path, start, told);
+      break;
+    }
+  }
+  Write_Gate_Number(gate.handle, static_cast<std::uint32_t>((mine + 1) % Places));
+  struct Place_Guard {
+    Lock_Gate& gate;
+    Lock_Part part;
+    ~Place_Guard() { Release_Kernel_Lock(gate.handle, part); }
+  } leave{gate, place(mine)};
+  const Lock_Part before = place((mine + Places - 1) % Places);
+  wait_for_part(locks, gate, before, lock_path, start, told);
+  Release_Kernel_Lock(gate.handle, before);
+  wait_for_part(locks, gate, Hold, lock_path, start, told);
+}
+
+// Takes the gate's hold, waiting for it in the kernel when `wait` is set; false when it is not set
+// and a live process of ours holds it.
+bool hold_gate(const Lock_Context& locks, std::shared_ptr<Lock_Gate>& gate,
+               const std::string& lock_path, bool wait, std::int64_t start) {
+  const std::string dir = Directory_Of(lock_path);
+  const std::string name = Name_Of(lock_path);
+  bool told = false;
+  for (;;) {
+    if (gate->passed_queue < Most_Holds_Ahead &&
+        Try_Kernel_Lock(gate->handle, Hold, lock_path) == Kernel_Lock::Taken) {
+      ++gate->passed_queue;
+    } else if (!wait) {
+      if (Try_Kernel_Lock(gate->handle, Hold, lock_path) != Kernel_Lock::Taken) return false;
+    } else {
+      gate->passed_queue = 0;
+      wait_in_line(locks, *gate, lock_path, start, told);
+    }
+    // A gate whose name went meanwhile (someone cleared the folder) is no meeting point any more.
+    if (Gate_Still_Named(gate->handle, dir, Gate_Folder, name)) {
+      gate->held = true;
+      return true;
+    }
+    Release_Kernel_Lock(gate->handle, Hold);
+    gate = open_gate(lock_path);
+    cache_of(locks).gates[lock_path] = gate;
+  }
+}
+
+// Lets go of a gate taken by hold_gate.
+void let_go(Lock_Gate& gate) noexcept {
+  gate.held = false;
+  Release_Kernel_Lock(gate.handle, Hold);
+}
+
+struct Gate_Guard {
+  Lock_Gate* gate;
+  ~Gate_Guard() {
+    if (gate) let_go(*gate);
+  }
+};
+
+// This process's file in the folder of `dir`, which its lock files there are further names of.
+const Lock_Cache::Park& park_for(const Lock_Context& locks, const std::string& dir) {
+  Lock_Cache::Park& park = cache_of(locks).parks[dir];
+  const long pid = Own_Process_Id();
+  const std::string marker = marker_line();
+  // It must still hold just the marker: another program that wrote into or cut short one of our
+  // lock files wrote into it. Then it is made anew.
+  if (park.owner_pid == pid && Plain_File_Size(park.path) == marker.size()) return park;
+  park.path = park_path(dir, pid, &cache_of(locks));
+  park.owner_pid = 0;
+  std::optional<File_Identity> made;
+  // A file of that name was left by an earlier process that had this id and died.
+  for (int attempt = 0; !made && attempt < 3; ++attempt)
+    if (!(made = Create_New_File(park.path, marker))) Remove_Name(park.path);
+  if (!made) throw Io_Error("creating", park.path, EEXIST);
+  park.id = *made;
+  park.owner_pid = pid;
+  return park;
+}
+
+// Makes the lock file where no name stands; nullopt when the name is taken.
+std::optional<File_Identity> make_lock_file(const Lock_Context& locks,
+                                            const std::string& lock_path) {
+  const Lock_Cache::Park& park = park_for(locks, Directory_Of(lock_path));
+  switch (Link_New_Name(park.path, lock_path)) {
+    case Link_Result::Linked:
+      return park.id;
+    case Link_Result::Name_Taken:
+      return std::nullopt;
+    case Link_Result::Not_Supported:
+      break;
+  }
+  return Create_New_File(lock_path, marker_line());
+}
+
+// Holding the gate: makes the lock file ours. Without `wait`, nullopt when another program's lock
+// file stands there.
+std::optional<File_Identity> take_name(const Lock_Context& locks, const std::string& lock_path,
+                                       bool wait, Lock_Wait_Info::Taken& how) {
+  std::vector<Foreign_Seen> seen;
+  Nap nap;
+  for (;;) {
+    if (std::optional<File_Identity> made = make_lock_file(locks, lock_path)) return made;
+    const Name_Seen there = Look_At_Name(lock_path);
+    switch (there.kind) {
+      case Name_Seen::Kind::Missing:
+        continue;  // its owner removed it meanwhile
+      case Name_Seen::Kind::Other:
+        // A link, a FIFO or a directory is no lock file anyone makes: stale, and never followed.
+        Remove_Name(lock_path);
+        how = Lock_Wait_Info::Taken::Stale_Foreign;
+        continue;
+      case Name_Seen::Kind::Regular:
+        if (is_our_marker(lock_path)) {
+          Remove_Name(lock_path);
+          how = Lock_Wait_Info::Taken::Dead_Holder;
+          continue;
+        }
+        if (foreign_is_stale(locks, seen, there.id)) {
+          Remove_Name(lock_path);
+          how = Lock_Wait_Info::Taken::Stale_Foreign;
+          continue;
+        }
+        if (!wait) return std::nullopt;
+        nap.Take(locks);
+        continue;
+    }
+  }
+}
+
+// The names in the lock's directory, from a listing at most Spelling_Refresh_Ms old, that may be
+// other spellings of the lock name.
+std::vector<std::string> other_spellings(const Lock_Context& locks, const std::string& lock_path) {
+  const std::string dir = Directory_Of(lock_path);
+  const std::string name = Name_Of(lock_path);
+  Lock_Cache::Names& names = cache_of(locks).directories[dir];
+  const std::int64_t now = now_ms(locks);
+  if (names.listed_at == 0 || now - names.listed_at >= Spelling_Refresh_Ms) {
+    names.not_upper_case.clear();
+    for (std::string& entry : Directory_Names(dir))
+      if (Upper_Copy(entry) != entry) names.not_upper_case.push_back(std::move(entry));
+    names.listed_at = std::max<std::int64_t>(now, 1);
+  }
+  std::vector<std::string> found;
+  std::string lower = name;
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (lower != name) found.push_back(dir + lower);
+  for (const std::string& entry : names.not_upper_case)
+    if (entry != lower && Upper_Copy(entry) == name) found.push_back(dir + entry);
   return found;
 }
 
-// While the caller holds the lock file under our spelling: deals with the other spellings.
-// True when none of them stands in the way any more.
-bool other_spellings_clear(const Lock_Context& locks, const std::string& lock_path, int held_fd,
-                           std::vector<Foreign_Seen>& seen, std::int64_t now) {
-  struct stat held;
-  if (::fstat(held_fd, &held) != 0) throw Io_Error("reading", lock_path, errno);
+// Holding the gate and the lock file: deals with lock files of other programs under other
+// spellings of the name. True when none of them stands in the way any more.
+bool other_spellings_clear(const Lock_Context& locks, const std::string& lock_path,
+                           const File_Identity& made, std::vector<Foreign_Seen>& seen) {
   bool clear = true;
-  for (const std::string& other : other_spellings(lock_path)) {
-    struct stat named;
-    if (::lstat(other.c_str(), &named) != 0 || same_file(named, held)) continue;
-    Probe found = probe(other, false);
-    switch (found.kind) {
-      case Probe::Kind::Gone:
-        break;
-      case Probe::Kind::Live:
-        clear = false;
-        break;
-      case Probe::Kind::Foreign:
-        if (!foreign_is_stale(locks, seen, found.id, now)) {
-          clear = false;
-          break;
-        }
-        [[fallthrough]];
-      case Probe::Kind::Ours_Dead:
-        if (::unlink(other.c_str()) != 0 && errno != ENOENT)
-          throw Io_Error("deleting", other, errno);
-        break;
+  for (const std::string& other : other_spellings(locks, lock_path)) {
+    const Name_Seen there = Look_At_Name(other);
+    if (there.kind == Name_Seen::Kind::Missing || there.id == made) continue;
+    if (there.kind == Name_Seen::Kind::Regular && !is_our_marker(other) &&
+        !foreign_is_stale(locks, seen, there.id)) {
+      clear = false;
+      continue;
     }
+    Remove_Name(other);
   }
   return clear;
 }
@@ -280,13 +389,14 @@ std::string Lock_Name(const std::string& guarded_path) {
 }
 
 File_Lock::File_Lock(File_Lock&& other) noexcept
-    : lock_path_(std::move(other.lock_path_)), fd_(std::exchange(other.fd_, -1)) {}
+    : lock_path_(std::move(other.lock_path_)), made_(other.made_), gate_(std::move(other.gate_)) {}
 
 File_Lock& File_Lock::operator=(File_Lock&& other) noexcept {
   if (this != &other) {
     release();
     lock_path_ = std::move(other.lock_path_);
-    fd_ = std::exchange(other.fd_, -1);
+    made_ = other.made_;
+    gate_ = std::move(other.gate_);
   }
   return *this;
 }
@@ -299,120 +409,119 @@ void File_Lock::release() noexcept {
   try {
     Unlock();
   } catch (...) {
-    // The kernel lock is gone with the file descriptor, so the file left behind is taken over at
-    // once by the next waiter of ours.
+    // The gate is let go all the same, so the file left behind is taken over at once by the
+    // next waiter of ours.
   }
 }
 
 void File_Lock::Unlock() {
-  if (fd_ < 0) return;
-  struct stat held;
-  struct stat named;
-  int error = 0;
+  if (!gate_) return;
+  std::shared_ptr<Lock_Gate> gate = std::move(gate_);
+  Gate_Guard guard{gate.get()};
   // Only our own file is deleted: never another program's that replaced it.
-  if (::fstat(fd_, &held) == 0 && ::lstat(lock_path_.c_str(), &named) == 0 &&
-      same_file(held, named) && ::unlink(lock_path_.c_str()) != 0 && errno != ENOENT)
-    error = errno;
-  ::close(std::exchange(fd_, -1));
-  if (error != 0) throw Io_Error("deleting", lock_path_, error);
+  const Name_Seen there = Look_At_Name(lock_path_);
+  if (there.kind == Name_Seen::Kind::Regular && there.id == made_) Remove_Name(lock_path_);
 }
 
 File_Lock Lock_File(const Lock_Context& locks, const std::string& guarded_path,
                     Lock_Wait_Info* info) {
   const std::string lock_path = Lock_Name(guarded_path);
   const std::int64_t start = now_ms(locks);
-  std::vector<Foreign_Seen> seen;
-  int sleep = First_Sleep_Ms;
-  auto nap = [&] {
-    sleep_ms(sleep);
-    sleep = std::min(sleep * 2, Longest_Sleep_Ms);
-  };
+  std::shared_ptr<Lock_Gate> gate = gate_for(locks, lock_path);
+  hold_gate(locks, gate, lock_path, true, start);
+  Gate_Guard guard{gate.get()};
 
   Lock_Wait_Info how;
-  Fd held;
-  Candidate candidate(lock_path);
-  bool may_be_free = true;
-  while (held.get() < 0) {
-    if (may_be_free && candidate.Link()) {
-      held = candidate.Take();
-      how.how = Lock_Wait_Info::Taken::Created;
-      break;
-    }
-    Probe found = probe(lock_path, true);
-    switch (found.kind) {
-      case Probe::Kind::Gone:
-        // Every waiter wakes when a holder lets go; those that see another already took it go
-        // back to waiting on that one without making a lock file of their own to race with.
-        may_be_free = !found.name_taken;
-        continue;
-      case Probe::Kind::Live:
-        continue;
-      case Probe::Kind::Foreign:
-        if (!foreign_is_stale(locks, seen, found.id, now_ms(locks))) {
-          found.fd = Fd();  // let other waiters look at it too while this one sleeps
-          nap();
-          continue;
-        }
-        how.how = Lock_Wait_Info::Taken::Stale_Foreign;
-        break;
-      case Probe::Kind::Ours_Dead:
-        how.how = Lock_Wait_Info::Taken::Dead_Holder;
-        break;
-    }
-    may_be_free = true;
-    if (!found.writable) {
-      // Cannot be made ours in place: removed while its kernel lock is held, then raced for anew.
-      if (::unlink(lock_path.c_str()) != 0 && errno != ENOENT)
-        throw Io_Error("deleting", lock_path, errno);
-      continue;
-    }
-    write_marker(found.fd.get(), lock_path);
-    // Another program may have deleted its file meanwhile; then the name is raced for anew.
-    struct stat named;
-    if (::lstat(lock_path.c_str(), &named) == 0 && same_file(named, found.id))
-      held = std::move(found.fd);
-  }
+  const File_Identity made = *take_name(locks, lock_path, true, how.how);
+  guard.gate = nullptr;
+  File_Lock lock(lock_path, made, std::move(gate));
 
-  while (!other_spellings_clear(locks, lock_path, held.get(), seen, now_ms(locks)))
-    nap();
+  std::vector<Foreign_Seen> seen;
+  Nap nap;
+  while (!other_spellings_clear(locks, lock_path, made, seen))
+    nap.Take(locks);
 
   how.waited_ms = now_ms(locks) - start;
   if (info) *info = how;
-  return File_Lock(lock_path, held.release());
+  return lock;
 }
 
 std::optional<File_Lock> Try_Lock_File(const Lock_Context& locks, const std::string& guarded_path) {
   const std::string lock_path = Lock_Name(guarded_path);
-  Candidate candidate(lock_path);
-  Fd held;
-  if (candidate.Link()) {
-    held = candidate.Take();
-  } else {
-    Probe found = probe(lock_path, false);
-    if (found.kind == Probe::Kind::Gone) {
-      if (candidate.Link()) held = candidate.Take();
-    } else if (found.kind == Probe::Kind::Ours_Dead && found.writable) {
-      write_marker(found.fd.get(), lock_path);
-      struct stat named;
-      if (::lstat(lock_path.c_str(), &named) == 0 && same_file(named, found.id))
-        held = std::move(found.fd);
-    }
-  }
-  if (held.get() < 0) return std::nullopt;
-  File_Lock lock(lock_path, held.release());
+  std::shared_ptr<Lock_Gate> gate = gate_for(locks, lock_path);
+  if (!hold_gate(locks, gate, lock_path, false, now_ms(locks))) return std::nullopt;
+  Gate_Guard guard{gate.get()};
+  Lock_Wait_Info::Taken how{};
+  const std::optional<File_Identity> made = take_name(locks, lock_path, false, how);
+  if (!made) return std::nullopt;
+  guard.gate = nullptr;
+  File_Lock lock(lock_path, *made, std::move(gate));
   // Another program's lock file in another letter case: only a waiter breaks it, after a while.
   std::vector<Foreign_Seen> seen;
-  if (!other_spellings_clear(locks, lock_path, lock.fd_, seen, now_ms(locks))) return std::nullopt;
+  if (!other_spellings_clear(locks, lock_path, *made, seen)) return std::nullopt;
   return lock;
 }
 
-void Unlock_File(const std::string& guarded_path) {
-  for (const std::string& path : All_Spellings(Lock_Name(guarded_path))) {
-    Probe found = probe(path, false);
-    if (found.kind != Probe::Kind::Ours_Dead && found.kind != Probe::Kind::Foreign) continue;
-    // Deleted while its kernel lock is held, so no waiter is taking it over meanwhile.
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) throw Io_Error("deleting", path, errno);
+void Unlock_File(const Lock_Context& locks, const std::string& guarded_path) {
+  const std::string lock_path = Lock_Name(guarded_path);
+  const std::vector<std::string> spellings = All_Spellings(lock_path);
+  if (spellings.empty()) return;
+  std::shared_ptr<Lock_Gate>& cached = cache_of(locks).gates[lock_path];
+  if (cached && cached->owner_pid == Own_Process_Id() && cached->held) return;  // our own
+  std::shared_ptr<Lock_Gate> gate = gate_for(locks, lock_path);
+  if (!hold_gate(locks, gate, lock_path, false, now_ms(locks))) return;
+  Gate_Guard guard{gate.get()};
+  // Removed while the gate is held, so no process of ours is making it meanwhile.
+  for (const std::string& path : spellings)
+    Remove_Name(path);
+}
+
+void Remove_Left_Over_Lock_Files(const std::string& dir) {
+  const std::string folder = dir + Gate_Folder + "/";
+  for (const std::string& name : Directory_Names(folder)) {
+    const std::size_t dash = name.find('-');
+    if (name.size() < 4 || name[0] != '~' || dash == std::string::npos || dash < 2 || dash > 11)
+      continue;
+    if (!std::all_of(name.begin() + 1, name.begin() + static_cast<std::ptrdiff_t>(dash),
+                     [](char c) { return c >= '0' && c <= '9'; }))
+      continue;
+    const long pid = std::stol(name.substr(1, dash - 1));
+    if (pid == Own_Process_Id() || Process_Running(pid)) continue;
+    // Lock files that are further names of it keep their content; only this name goes.
+    Remove_Name(folder + name);
   }
+}
+
+bool Remove_Lock_Folder(const std::string& dir) {
+  const std::string folder = dir + Gate_Folder + "/";
+  const std::vector<std::string> names = Directory_Names(folder);
+  for (const std::string& name : names) {
+    if (name.empty()) continue;
+    if (name[0] == '~') {
+      const long pid = std::strtol(name.c_str() + 1, nullptr, 10);
+      if (pid != Own_Process_Id() && Process_Running(pid)) return false;
+    } else if (Look_At_Name(folder + name).kind == Name_Seen::Kind::Regular &&
+               Lock_Held_By_Live_Process(dir + name)) {
+      return false;
+    }
+  }
+  for (const std::string& name : names)
+    Remove_Name(folder + name);
+  try {
+    Remove_Name(dir + Gate_Folder);
+  } catch (const Io_Error&) {
+    return false;  // a process of ours began to take a lock meanwhile
+  }
+  return true;
+}
+
+bool Lock_Held_By_Live_Process(const std::string& lock_path) {
+  const std::string gate_path =
+      Directory_Of(lock_path) + Gate_Folder + "/" + Upper_Copy(Name_Of(lock_path));
+  if (Look_At_Name(gate_path).kind != Name_Seen::Kind::Regular) return false;
+  Lock_Handle gate =
+      Open_Gate(Directory_Of(lock_path), Gate_Folder, Upper_Copy(Name_Of(lock_path)), lock_path);
+  return Try_Kernel_Lock(gate, Hold, lock_path) == Kernel_Lock::Busy;
 }
 
 }  // namespace murk

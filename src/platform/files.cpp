@@ -165,6 +165,15 @@ bool File_Exists(const std::string& path) {
   return exists_exactly(Resolve_Path(path));
 }
 
+std::vector<std::string> Directory_Names(const std::string& dir) {
+  std::vector<std::string> names;
+  for_each_entry(dir, [&](std::string_view name) {
+    names.emplace_back(name);
+    return false;
+  });
+  return names;
+}
+
 std::map<std::string, std::string> List_Directory_Upper(const std::string& dir) {
   std::map<std::string, std::string> entries;
   for_each_entry(dir, [&](std::string_view name) {

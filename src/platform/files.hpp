@@ -38,6 +38,9 @@ bool File_Exists(const std::string& path);
 // each as a path, in byte order of the names.
 std::vector<std::string> All_Spellings(const std::string& path);
 
+// The names of every entry of a directory, in the order the directory lists them.
+std::vector<std::string> Directory_Names(const std::string& dir);
+
 // Every entry of a directory, keyed by its upper-cased name (an exact upper-case name wins).
 std::map<std::string, std::string> List_Directory_Upper(const std::string& dir);
 

@@ -179,6 +179,8 @@ void Clean_Up_Data_Files(Sysop_Context& context) {
                    " MURKEDIT.CFG DELETION: ",
                    "The IGM's MURKEDIT.CFG file has been deleted.  |Used file:  " + editor,
                    "Your MURKEDIT.CFG file was not deleted, as requested.");
+    // The folder the module's locks keep their permanent files in goes with the data files.
+    Remove_Lock_Folder(dir);
   }
 
   if (dialogs.Dialog_Yes_No(
@@ -194,6 +196,8 @@ void Clean_Up_Data_Files(Sysop_Context& context) {
     return;
   }
   Delete_Out_Files(context);
+  // The module's lock folder in LORD's directory goes with the last of its files there.
+  Remove_Lock_Folder(context.lord_dir);
   dialogs.Dialog_Message(" MURKHOL3 CLEANUP: ", "M.U.R.K. OUT Files Cleanup process is Completed.");
 }
 

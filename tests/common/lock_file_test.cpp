@@ -1,14 +1,19 @@
 #include "common/lock_file.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/files.hpp"
+#include "platform/signals.hpp"
 #include "support/visit_fixture.hpp"
 
 namespace murk {
@@ -20,6 +25,14 @@ using test::Temp_Dir;
 Lock_Context quick_locks() {
   Lock_Context locks;
   locks.stale_ms = 50;
+  return locks;
+}
+
+// A clock that moves on a long way at every look, so limits of seconds pass at once.
+Lock_Context hurried_locks() {
+  Lock_Context locks;
+  auto now = std::make_shared<std::int64_t>(1000);
+  locks.now = [now] { return *now += Busy_Notice_Ms; };
   return locks;
 }
 
@@ -44,7 +57,7 @@ int wait_for(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// One end of a pipe a child uses to say it has reached a point.
+// One end of a pipe a process uses to say it has reached a point.
 struct Signal_Pipe {
   int fds[2];
   Signal_Pipe() { EXPECT_EQ(::pipe(fds), 0); }
@@ -77,6 +90,10 @@ void increment_counter(const std::string& path) {
   file.Write(0, bytes);
 }
 
+std::string our_marker() {
+  return "murkhol3 " + std::to_string(::getpid()) + "\r\n";
+}
+
 TEST(Lock_Name, Replaces_The_Last_Character_By_X) {
   struct Case {
     const char* guarded;
@@ -90,8 +107,9 @@ TEST(Lock_Name, Replaces_The_Last_Character_By_X) {
     EXPECT_EQ(Lock_Name(c.guarded), c.lock) << c.guarded;
 }
 
-// Many processes increment one counter under the lock; with a foreign lock file present at the
-// start they all wait for it to go stale, and breaking it must still let only one in at a time.
+// Many processes increment one counter under the lock; with another program's lock file present
+// at the start (in our spelling or another) they all wait for it to go stale, and breaking it must
+// still let only one in at a time.
 class Shared_Counter : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(Shared_Counter, Loses_No_Update) {
@@ -99,13 +117,17 @@ TEST_P(Shared_Counter, Loses_No_Update) {
   const std::string counter = dir / "COUNTER.DAT";
   std::string foreign = GetParam();
   if (!foreign.empty()) Replace_File(dir / foreign, "");
+  // Files of other programs beside it, which the search for other spellings must pass over.
+  for (int i = 0; i < 20; ++i)
+    Replace_File(dir / ("info." + std::to_string(i)), "");
   constexpr int Processes = 12;
   constexpr int Rounds = 150;
   std::vector<pid_t> children;
   for (int p = 0; p < Processes; ++p)
     children.push_back(spawn([&] {
+      const Lock_Context locks = quick_locks();
       for (int i = 0; i < Rounds; ++i) {
-        File_Lock lock = Lock_File(quick_locks(), counter);
+        File_Lock lock = Lock_File(locks, counter);
         increment_counter(counter);
       }
       return 0;
@@ -120,31 +142,91 @@ TEST_P(Shared_Counter, Loses_No_Update) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lock_File, Shared_Counter,
-                         ::testing::Values("", "COUNTER.DAX", "counter.dax"),
+                         ::testing::Values("", "COUNTER.DAX", "counter.dax", "Counter.Dax"),
                          [](const auto& param_info) {
                            std::string name = param_info.param;
                            if (name.empty()) return std::string("No_Foreign_Lock");
-                           return name == "COUNTER.DAX" ? std::string("Foreign_Lock")
-                                                        : std::string("Foreign_Lock_Lower_Case");
+                           if (name == "COUNTER.DAX") return std::string("Foreign_Lock");
+                           return name == "counter.dax" ? std::string("Foreign_Lock_Lower_Case")
+                                                        : std::string("Foreign_Lock_Mixed_Case");
                          });
 
-TEST(Lock_File, A_Live_Holder_Is_Never_Broken) {
+// The waiter's clock races past the stale limit and the notice time while the holder keeps the
+// lock: it tells its caller once, names the holder, and still waits for the release.
+TEST(Lock_File, A_Live_Holder_Is_Never_Broken_And_A_Long_Wait_Is_Told_Once) {
   Temp_Dir dir;
   const std::string guarded = dir / "PLAYER.DAT";
   const std::string released = dir / "RELEASED";
   Signal_Pipe holding;
+  Signal_Pipe waiting;
+  Signal_Pipe let_go;
   pid_t holder = spawn([&] {
     File_Lock lock = Lock_File(quick_locks(), guarded);
     holding.Tell();
-    ::usleep(500000);  // ten times the stale limit
+    let_go.Await();
     Replace_File(released, "");
     return 0;
   });
   holding.Await();
-  Lock_Wait_Info info;
-  File_Lock lock = Lock_File(quick_locks(), guarded, &info);
-  EXPECT_TRUE(File_Exists(released)) << "the lock was taken while its holder still held it";
-  EXPECT_EQ(info.how, Lock_Wait_Info::Taken::Created);
+  pid_t waiter = spawn([&] {
+    Lock_Context locks = hurried_locks();
+    int told = 0;
+    long named = 0;
+    locks.busy = [&](const Lock_Busy& busy) {
+      ++told;
+      named = busy.holder_pid;
+      waiting.Tell();
+    };
+    Lock_Wait_Info info;
+    File_Lock lock = Lock_File(locks, guarded, &info);
+    if (!File_Exists(released)) return 10;  // taken while its holder still held it
+    if (told != 1) return 11;
+    if (named != holder) return 12;
+    if (info.how != Lock_Wait_Info::Taken::Created) return 13;
+    return 0;
+  });
+  waiting.Await();
+  EXPECT_TRUE(Lock_Held_By_Live_Process(dir / "PLAYER.DAX"));
+  let_go.Tell();
+  EXPECT_EQ(wait_for(holder), 0);
+  EXPECT_EQ(wait_for(waiter), 0);
+}
+
+// The host's request to end reaches a node that waits for a lock: the wait is left at once (the
+// program's exit steps follow), and the holder keeps its lock.
+TEST(Lock_File, A_Wait_Ends_When_The_Host_Asks_The_Program_To_End) {
+  Temp_Dir dir;
+  const std::string guarded = dir / "MURKPLAY.DAT";
+  Signal_Pipe holding;
+  Signal_Pipe waiting;
+  Signal_Pipe let_go;
+  pid_t holder = spawn([&] {
+    File_Lock lock = Lock_File(quick_locks(), guarded);
+    holding.Tell();
+    let_go.Await();
+    return 0;
+  });
+  holding.Await();
+  pid_t waiter = spawn([&] {
+    Signal_Watch signals;
+    Lock_Context locks;
+    locks.busy_after_ms = 0;
+    locks.busy = [&](const Lock_Busy&) { waiting.Tell(); };
+    locks.check = [&] {
+      if (signals.Terminating()) throw std::runtime_error("the host asked to end");
+    };
+    try {
+      File_Lock lock = Lock_File(locks, guarded);
+    } catch (const std::runtime_error&) {
+      return 7;
+    }
+    return 0;
+  });
+  waiting.Await();
+  ::kill(waiter, SIGHUP);
+  EXPECT_EQ(wait_for(waiter), 7);
+  EXPECT_TRUE(Lock_Held_By_Live_Process(dir / "MURKPLAY.DAX"));
+  let_go.Tell();
   EXPECT_EQ(wait_for(holder), 0);
 }
 
@@ -158,54 +240,146 @@ TEST(Lock_File, A_Dead_Holder_Is_Taken_Over_At_Once) {
   });
   ASSERT_EQ(wait_for(holder), 0);
   ASSERT_TRUE(File_Exists(dir / "MURKPLAY.DAX"));
+  EXPECT_FALSE(Lock_Held_By_Live_Process(dir / "MURKPLAY.DAX"));
 
+  Lock_Context locks;  // the real stale limit: a dead holder is not waited for
   Lock_Wait_Info info;
-  File_Lock lock = Lock_File(quick_locks(), guarded, &info);
+  File_Lock lock = Lock_File(locks, guarded, &info);
   EXPECT_EQ(info.how, Lock_Wait_Info::Taken::Dead_Holder);
-  EXPECT_EQ(Read_File(dir / "MURKPLAY.DAX"), "murkhol3 " + std::to_string(::getpid()) + "\r\n");
+  EXPECT_LT(info.waited_ms, Stale_Lock_Ms);
+  EXPECT_EQ(Read_File(dir / "MURKPLAY.DAX"), our_marker());
   lock.Unlock();
   EXPECT_FALSE(File_Exists(dir / "MURKPLAY.DAX"));
 }
 
-TEST(Lock_File, Another_Programs_Lock_File_Is_Broken_When_Stale) {
+// What may stand at a lock name that no process of ours made. Another program's lock file is
+// respected for the stale limit; anything else is stale at once. Either way only the name goes:
+// nothing is written into the file it stands for, and no link is followed.
+TEST(Lock_File, Whatever_Stands_At_The_Lock_Name_Only_The_Name_Is_Taken_Over) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& lock, const std::string& victim)> make;
+    bool respected;  // waited for until stale
+  };
+  const std::vector<Case> cases = {
+      {"another program's lock file",
+       [](const std::string& lock, const std::string&) { Replace_File(lock, ""); }, true},
+      {"a hard link to another file",
+       [](const std::string& lock, const std::string& victim) {
+         ASSERT_EQ(::link(victim.c_str(), lock.c_str()), 0);
+       },
+       true},
+      {"a symbolic link to another file",
+       [](const std::string& lock, const std::string& victim) {
+         ASSERT_EQ(::symlink(victim.c_str(), lock.c_str()), 0);
+       },
+       false},
+      {"a symbolic link to nowhere",
+       [](const std::string& lock, const std::string& victim) {
+         ASSERT_EQ(::symlink((victim + ".gone").c_str(), lock.c_str()), 0);
+       },
+       false},
+      {"a FIFO", [](const std::string& lock, const std::string&) { ::mkfifo(lock.c_str(), 0666); },
+       false},
+      {"an empty directory",
+       [](const std::string& lock, const std::string&) { ::mkdir(lock.c_str(), 0777); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Temp_Dir dir;
+    const std::string victim = dir / "victim.txt";
+    Replace_File(victim, "precious");
+    c.make(dir / "PLAYER.DAX", victim);
+    // Respected: the waiter's clock must pass the limit. Not respected: taken at once on the real
+    // clock, with the real limit.
+    Lock_Context locks = c.respected ? hurried_locks() : Lock_Context{};
+    Lock_Wait_Info info;
+    File_Lock lock = Lock_File(locks, dir / "PLAYER.DAT", &info);
+    EXPECT_EQ(info.how, Lock_Wait_Info::Taken::Stale_Foreign);
+    if (c.respected)
+      EXPECT_GE(info.waited_ms, Stale_Lock_Ms);
+    else
+      EXPECT_LT(info.waited_ms, Stale_Lock_Ms / 2);
+    EXPECT_EQ(Read_File(victim), "precious");
+    EXPECT_EQ(Read_File(dir / "PLAYER.DAX"), our_marker());
+    struct stat made;
+    struct stat other;
+    ASSERT_EQ(::lstat((dir / "PLAYER.DAX").c_str(), &made), 0);
+    ASSERT_EQ(::stat(victim.c_str(), &other), 0);
+    EXPECT_TRUE(S_ISREG(made.st_mode));
+    EXPECT_NE(made.st_ino, other.st_ino);
+    lock.Unlock();
+    EXPECT_FALSE(File_Exists(dir / "PLAYER.DAX"));
+    EXPECT_EQ(Read_File(victim), "precious");
+  }
+}
+
+// The folder of permanent files is ours; whatever a hostile hand leaves there is not followed.
+TEST(Lock_File, The_Permanent_Files_Are_Never_Taken_Through_A_Link) {
   Temp_Dir dir;
-  Replace_File(dir / "LOGNOW.TXX", "");
-  Lock_Wait_Info info;
-  File_Lock lock = Lock_File(quick_locks(), dir / "LOGNOW.TXT", &info);
-  EXPECT_EQ(info.how, Lock_Wait_Info::Taken::Stale_Foreign);
-  EXPECT_EQ(Read_File(dir / "LOGNOW.TXX").rfind("murkhol3 ", 0), 0u);
+  const std::string victim = dir / "victim.txt";
+  Replace_File(victim, "precious");
+  std::filesystem::create_directory(dir / "elsewhere");
+  ASSERT_EQ(::symlink((dir / "elsewhere").c_str(), (dir / Gate_Folder).c_str()), 0);
+  { File_Lock lock = Lock_File(quick_locks(), dir / "LOGNOW.TXT"); }
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "elsewhere"));
+  ASSERT_TRUE(std::filesystem::is_directory(std::filesystem::symlink_status(dir / Gate_Folder)));
+
+  const std::string gate = dir / (std::string(Gate_Folder) + "/GARDEN.TXX");
+  ASSERT_EQ(::symlink(victim.c_str(), gate.c_str()), 0);
+  { File_Lock lock = Lock_File(quick_locks(), dir / "GARDEN.TXT"); }
+  EXPECT_EQ(Read_File(victim), "precious");
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(gate)));
 }
 
 TEST(Lock_File, An_Exception_Leaves_No_Lock_Behind) {
   Temp_Dir dir;
+  const Lock_Context locks = quick_locks();
   try {
-    File_Lock lock = Lock_File(quick_locks(), dir / "MURKTIME.DAT");
+    File_Lock lock = Lock_File(locks, dir / "MURKTIME.DAT");
     throw std::runtime_error("failed while holding");
   } catch (const std::runtime_error&) {
   }
   EXPECT_FALSE(File_Exists(dir / "MURKTIME.DAX"));
   Lock_Wait_Info info;
-  File_Lock again = Lock_File(quick_locks(), dir / "MURKTIME.DAT", &info);
+  File_Lock again = Lock_File(locks, dir / "MURKTIME.DAT", &info);
   EXPECT_EQ(info.how, Lock_Wait_Info::Taken::Created);
+  EXPECT_THROW((void)Lock_File(locks, dir / "murktime.dat"), std::logic_error)
+      << "a lock this process holds already";
 }
 
 // The start-up clean-up of left-over lock files, and the try that does not wait.
 TEST(Unlock_File, Removes_Left_Overs_But_Never_A_Live_Lock) {
   Temp_Dir dir;
+  const Lock_Context locks = quick_locks();
   const std::string guarded = dir / "MURKPLAY.DAT";
-  Unlock_File(guarded);  // no lock file: nothing happens
+  Unlock_File(locks, guarded);  // no lock file: nothing happens
+  EXPECT_FALSE(File_Exists(dir / Gate_Folder));
 
   Replace_File(dir / "murkplay.dax", "");  // another program's, in another case
   pid_t dead = spawn([&] {
-    File_Lock lock = Lock_File(quick_locks(), dir / "MURKBACK.DAT");
+    const Lock_Context child_locks = quick_locks();
+    File_Lock lock = Lock_File(child_locks, dir / "MURKBACK.DAT");
     ::_exit(0);
     return 0;
   });
   ASSERT_EQ(wait_for(dead), 0);
-  Unlock_File(guarded);
-  Unlock_File(dir / "MURKBACK.DAT");
+  Unlock_File(locks, guarded);
+  Unlock_File(locks, dir / "MURKBACK.DAT");
   EXPECT_FALSE(File_Exists(dir / "murkplay.dax"));
   EXPECT_FALSE(File_Exists(dir / "MURKBACK.DAX"));
+  // What the dead process kept in the folder goes too; a running process's stays.
+  auto kept_by = [&](pid_t pid) {
+    int found = 0;
+    for (const std::string& name : Directory_Names(dir / Gate_Folder))
+      found += name.rfind("~" + std::to_string(pid) + "-", 0) == 0;
+    return found;
+  };
+  { File_Lock mine = Lock_File(locks, dir / "MK-USAGE.TXT"); }
+  ASSERT_EQ(kept_by(dead), 1);
+  Remove_Left_Over_Lock_Files(dir.Path());
+  EXPECT_EQ(kept_by(dead), 0);
+  EXPECT_EQ(kept_by(::getpid()), 1);
 
   Signal_Pipe holding;
   Signal_Pipe done;
@@ -216,12 +390,42 @@ TEST(Unlock_File, Removes_Left_Overs_But_Never_A_Live_Lock) {
     return 0;
   });
   holding.Await();
-  Unlock_File(guarded);
+  Unlock_File(locks, guarded);
   EXPECT_TRUE(File_Exists(dir / "MURKPLAY.DAX"));
-  EXPECT_FALSE(Try_Lock_File(quick_locks(), guarded).has_value());
+  EXPECT_FALSE(Try_Lock_File(locks, guarded).has_value());
   done.Tell();
   EXPECT_EQ(wait_for(holder), 0);
-  EXPECT_TRUE(Try_Lock_File(quick_locks(), guarded).has_value());
+  EXPECT_TRUE(Try_Lock_File(locks, guarded).has_value());
+
+  Replace_File(dir / "murkplay.dax", "");  // Try_Lock_File never breaks another program's lock
+  EXPECT_FALSE(Try_Lock_File(locks, guarded).has_value());
+  EXPECT_TRUE(std::filesystem::exists(dir / "murkplay.dax"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "MURKPLAY.DAX"));
+}
+
+// The sysop's REMOVE takes the lock folder away, but not while a node of ours still uses it.
+TEST(Remove_Lock_Folder, Goes_Only_When_No_Live_Process_Of_Ours_Uses_It) {
+  Temp_Dir dir;
+  const Lock_Context locks = quick_locks();
+  { File_Lock lock = Lock_File(locks, dir / "MURKTIME.DAT"); }
+  Signal_Pipe holding;
+  Signal_Pipe done;
+  pid_t holder = spawn([&] {
+    const Lock_Context child_locks = quick_locks();
+    File_Lock lock = Lock_File(child_locks, dir / "MURKPLAY.DAT");
+    holding.Tell();
+    done.Await();
+    return 0;
+  });
+  holding.Await();
+  EXPECT_FALSE(Remove_Lock_Folder(dir.Path()));
+  EXPECT_TRUE(std::filesystem::is_directory(dir / Gate_Folder));
+  done.Tell();
+  EXPECT_EQ(wait_for(holder), 0);
+  EXPECT_TRUE(Remove_Lock_Folder(dir.Path()));
+  EXPECT_FALSE(std::filesystem::exists(dir / Gate_Folder));
+  { File_Lock again = Lock_File(locks, dir / "MURKTIME.DAT"); }  // made anew when needed
+  EXPECT_TRUE(std::filesystem::is_directory(dir / Gate_Folder));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/lock_file.hpp"
 #include "platform/files.hpp"
 #include "support/old_database.hpp"
 #include "support/script_transport.hpp"
@@ -40,10 +41,11 @@ class Converter_Run {
   std::optional<std::string> File(const std::string& name) const {
     return Read_File_If_Present(dir / name);
   }
+  // The directory's files; the folder that locks keep their permanent files in is not one.
   std::set<std::string> Entries() const {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
-      names.insert(entry.path().filename().string());
+      if (entry.path().filename() != Gate_Folder) names.insert(entry.path().filename().string());
     return names;
   }
 

@@ -689,14 +689,17 @@ TEST_F(Soak_Test, Many_Nodes_Across_The_Daily_Rebuild_Lose_And_Cross_Nothing) {
   Check_Usage_File();
 
   // No lock file, temporary file or half-made database is left in either directory: each holds
-  // what it held before plus the files the visits make.
+  // what it held before plus the files the visits make (among them the folder of the locks'
+  // permanent files).
   std::vector<std::string> lord_expected = lord_files;
+  lord_expected.emplace_back(Gate_Folder);
   for (int node = 1; node <= size.nodes; ++node)
     lord_expected.push_back("INFO." + std::to_string(node));
   std::vector<std::string> module_expected = module_files;
   for (const char* made :
        {"MK-USAGE.TXT", "MURKBACK.DAT", "MURKPLAY.DAT", "MURKTALK.TXT", "MURKTIME.DAT"})
     module_expected.emplace_back(made);
+  module_expected.emplace_back(Gate_Folder);
   std::sort(lord_expected.begin(), lord_expected.end());
   std::sort(module_expected.begin(), module_expected.end());
   EXPECT_EQ(Files_In(game.lord_dir), lord_expected);

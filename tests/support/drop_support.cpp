@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -231,12 +230,7 @@ std::vector<std::string> Temporary_Files_In(const std::string& dir) {
 }
 
 bool Is_Dead_Holders_Lock(const std::string& path) {
-  if (!starts_with_marker(path)) return false;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-  ::close(fd);  // lets go of the kernel lock again; the file itself is left as it was
-  return free;
+  return starts_with_marker(path) && !Lock_Held_By_Live_Process(path);
 }
 
 std::vector<std::string> Damage_In(const std::string& lord_dir, const std::string& module_dir,

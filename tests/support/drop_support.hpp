@@ -52,7 +52,7 @@ std::string Plain_Text(std::string_view received);
 std::vector<std::string> Lock_Files_In(const std::string& dir);
 // Temporary files of a whole-file rewrite or of a lock being made, left in a directory.
 std::vector<std::string> Temporary_Files_In(const std::string& dir);
-// A lock file of ours whose holder has died: our marker, and no process holds its kernel lock.
+// A lock file of ours whose holder has died: our marker, and no live process of ours holds it.
 // The next Lock_File takes such a file over at once; anything else it would respect for seconds.
 bool Is_Dead_Holders_Lock(const std::string& path);
 

@@ -1,0 +1,266 @@
+#include "platform/lock_primitives.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <utility>
+
+#include "platform/io_error.hpp"
+
+namespace murk {
+
+struct Lock_Handle_Access {
+  static int fd(const Lock_Handle& handle) { return handle.fd_; }
+  static Lock_Handle make(int fd) { return Lock_Handle(fd); }
+};
+
+namespace {
+
+File_Identity identity(const struct stat& info) {
+  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+// Removes whatever stands at `name` in `dir_fd` (a file or an empty directory).
+void remove_at(int dir_fd, const char* name, const std::string& reported) {
+  if (::unlinkat(dir_fd, name, 0) == 0 || errno == ENOENT) return;
+  if ((errno == EISDIR || errno == EPERM) && ::unlinkat(dir_fd, name, AT_REMOVEDIR) == 0) return;
+  throw Io_Error("deleting", reported, errno);
+}
+
+// The gate directory, opened as a directory and never through a link.
+int open_gate_dir(const std::string& dir, const std::string& gate_dir,
+                  const std::string& lock_path) {
+  const std::string parent = dir.empty() ? "." : dir;
+  Fd parent_fd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (parent_fd.get() < 0) throw Io_Error("creating", lock_path, errno);
+  for (int attempt = 0;; ++attempt) {
+    int fd = ::openat(parent_fd.get(), gate_dir.c_str(),
+                      O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) return fd;
+    if (attempt >= 3) throw Io_Error("creating", lock_path, errno);
+    if (errno == ENOENT) {
+      if (::mkdirat(parent_fd.get(), gate_dir.c_str(), 0777) != 0 && errno != EEXIST)
+        throw Io_Error("creating", lock_path, errno);
+    } else if (errno == ELOOP || errno == ENOTDIR) {
+      // Something that is no directory of ours stands where the gates live: it goes.
+      remove_at(parent_fd.get(), gate_dir.c_str(), lock_path);
+    } else {
+      throw Io_Error("creating", lock_path, errno);
+    }
+  }
+}
+
+// One byte per part, locked through the open file (not the process), so two opens in one process
+// exclude each other as two processes do, and the lock goes when the file is closed.
+int lock_part(const Lock_Handle& handle, Lock_Part part, short type, bool wait) {
+  struct flock range {};
+  range.l_type = type;
+  range.l_whence = SEEK_SET;
+  range.l_start = static_cast<off_t>(part);  // one byte per part
+  range.l_len = 1;
+  return ::fcntl(Lock_Handle_Access::fd(handle), wait ? F_OFD_SETLKW : F_OFD_SETLK, &range);
+}
+
+// Ignores the timer's signal: it is there only to cut a kernel wait short.
+extern "C" void on_wait_timer(int) {}
+
+}  // namespace
+
+Lock_Handle::~Lock_Handle() {
+  Close();
+}
+
+Lock_Handle::Lock_Handle(Lock_Handle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+Lock_Handle& Lock_Handle::operator=(Lock_Handle&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+void Lock_Handle::Close() noexcept {
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+}
+
+Name_Seen Look_At_Name(const std::string& path) {
+  struct stat info;
+  if (::lstat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return {};
+    throw Io_Error("reading", path, errno);
+  }
+  return {S_ISREG(info.st_mode) ? Name_Seen::Kind::Regular : Name_Seen::Kind::Other,
+          identity(info)};
+}
+
+std::optional<File_Identity> Create_New_File(const std::string& path, std::string_view content) {
+  // O_EXCL makes the test and the creation one step, and fails on a link without following it.
+  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (fd.get() < 0) {
+    if (errno == EEXIST) return std::nullopt;
+    throw Io_Error("creating", path, errno);
+  }
+  struct stat info;
+  if (::write(fd.get(), content.data(), content.size()) != static_cast<ssize_t>(content.size()) ||
+      ::fstat(fd.get(), &info) != 0) {
+    int error = errno;
+    ::unlink(path.c_str());
+    throw Io_Error("writing", path, error);
+  }
+  return identity(info);
+}
+
+Link_Result Link_New_Name(const std::string& existing, const std::string& new_name) {
+  if (::link(existing.c_str(), new_name.c_str()) == 0) return Link_Result::Linked;
+  if (errno == EEXIST) return Link_Result::Name_Taken;
+  if (errno == EPERM || errno == EOPNOTSUPP || errno == EXDEV || errno == EMLINK)
+    return Link_Result::Not_Supported;
+  throw Io_Error("creating", new_name, errno);
+}
+
+std::optional<std::uint64_t> Plain_File_Size(const std::string& path) {
+  struct stat info;
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+bool Process_Running(long pid) {
+  return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH);
+}
+
+std::string Read_Start_Of(const std::string& path, std::size_t size) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat info;
+  if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return "";
+  std::string start(size, '\0');
+  ssize_t n = ::pread(fd.get(), start.data(), size, 0);
+  start.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  return start;
+}
+
+bool Remove_Name(const std::string& path) {
+  if (::unlink(path.c_str()) == 0) return true;
+  if (errno == ENOENT) return false;
+  if ((errno == EISDIR || errno == EPERM) && ::rmdir(path.c_str()) == 0) return true;
+  throw Io_Error("deleting", path, errno);
+}
+
+Lock_Handle Open_Gate(const std::string& dir, const std::string& gate_dir, const std::string& name,
+                      const std::string& lock_path) {
+  Fd gates(open_gate_dir(dir, gate_dir, lock_path));
+  for (int attempt = 0;; ++attempt) {
+    // Opened for writing (a record lock that excludes needs it; nothing is ever written), never
+    // through a link, and without waiting should a FIFO stand there.
+    int fd = ::openat(gates.get(), name.c_str(),
+                      O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      struct stat info;
+      // A plain file with one name: a hard link to another file is not taken for it.
+      if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1)
+        return Lock_Handle_Access::make(fd);
+      ::close(fd);
+      errno = EINVAL;
+    }
+    if (attempt >= 3) throw Io_Error("creating", lock_path, errno);
+    if (errno == ELOOP || errno == EINVAL || errno == EISDIR || errno == ENXIO)
+      remove_at(gates.get(), name.c_str(), lock_path);
+    else
+      throw Io_Error("creating", lock_path, errno);
+  }
+}
+
+std::uint32_t Read_Gate_Number(const Lock_Handle& handle) {
+  unsigned char bytes[4] = {};
+  if (::pread(Lock_Handle_Access::fd(handle), bytes, sizeof bytes, 0) != sizeof bytes) return 0;
+  return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+void Write_Gate_Number(const Lock_Handle& handle, std::uint32_t number) noexcept {
+  const unsigned char bytes[4] = {
+      static_cast<unsigned char>(number), static_cast<unsigned char>(number >> 8),
+      static_cast<unsigned char>(number >> 16), static_cast<unsigned char>(number >> 24)};
+  [[maybe_unused]] ssize_t written =
+      ::pwrite(Lock_Handle_Access::fd(handle), bytes, sizeof bytes, 0);
+}
+
+File_Identity Identity_Of(const Lock_Handle& handle) {
+  struct stat info;
+  if (::fstat(Lock_Handle_Access::fd(handle), &info) != 0) return {};
+  return identity(info);
+}
+
+bool Gate_Still_Named(const Lock_Handle& handle, const std::string& dir,
+                      const std::string& gate_dir, const std::string& name) {
+  struct stat named;
+  const std::string path = dir + gate_dir + "/" + name;
+  return ::lstat(path.c_str(), &named) == 0 && identity(named) == Identity_Of(handle);
+}
+
+Kernel_Lock Try_Kernel_Lock(Lock_Handle& handle, Lock_Part part, const std::string& lock_path) {
+  for (;;) {
+    if (lock_part(handle, part, F_WRLCK, false) == 0) return Kernel_Lock::Taken;
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EACCES) return Kernel_Lock::Busy;
+    throw Io_Error("locking", lock_path, errno);
+  }
+}
+
+Kernel_Lock Wait_Kernel_Lock(Lock_Handle& handle, Lock_Part part, int slice_ms,
+                             const std::string& lock_path) {
+  // A timer signal without SA_RESTART cuts the blocking lock short, so the waiter gets back
+  // control to look at the time and at the host's requests. It repeats, so a timer that fires
+  // before the lock has begun to wait is followed by another.
+  struct sigaction quiet {};
+  quiet.sa_handler = on_wait_timer;
+  sigemptyset(&quiet.sa_mask);
+  struct sigaction previous {};
+  ::sigaction(SIGALRM, &quiet, &previous);
+  const timeval slice{slice_ms / 1000, static_cast<suseconds_t>(slice_ms % 1000) * 1000};
+  itimerval timer{slice, slice};
+  ::setitimer(ITIMER_REAL, &timer, nullptr);
+  const int result = lock_part(handle, part, F_WRLCK, true);
+  const int error = errno;
+  // The timer stops before its handler goes, so no late tick meets the old disposition.
+  itimerval off{};
+  ::setitimer(ITIMER_REAL, &off, nullptr);
+  ::sigaction(SIGALRM, &previous, nullptr);
+  if (result == 0) return Kernel_Lock::Taken;
+  if (error == EINTR) return Kernel_Lock::Interrupted;
+  throw Io_Error("locking", lock_path, error);
+}
+
+void Release_Kernel_Lock(Lock_Handle& handle, Lock_Part part) noexcept {
+  lock_part(handle, part, F_UNLCK, false);
+}
+
+bool Pause_Ms(int ms) {
+  timespec wait{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
+  return ::nanosleep(&wait, nullptr) == 0;
+}
+
+long Own_Process_Id() {
+  return static_cast<long>(::getpid());
+}
+
+}  // namespace murk

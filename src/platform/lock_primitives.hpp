@@ -1,0 +1,121 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// What the lock-file protocol needs of the operating system, in small steps: names looked at and
+// removed without ever following a link, a lock file made only where no name stands, and the
+// kernel's advisory locks on two parts of a permanent file, which waiters block on. On POSIX these
+// are open-file-description record locks (F_OFD_SETLK); a Windows side puts LockFileEx on byte
+// ranges behind the same functions.
+namespace murk {
+
+// An open file of the protocol. Its kernel lock, when taken, goes with it when it is closed, and
+// with the process when the process dies.
+class Lock_Handle {
+ public:
+  Lock_Handle() = default;
+  ~Lock_Handle();
+  Lock_Handle(Lock_Handle&& other) noexcept;
+  Lock_Handle& operator=(Lock_Handle&& other) noexcept;
+  Lock_Handle(const Lock_Handle&) = delete;
+  Lock_Handle& operator=(const Lock_Handle&) = delete;
+
+  bool Is_Open() const { return fd_ >= 0; }
+  void Close() noexcept;
+
+ private:
+  friend struct Lock_Handle_Access;  // the operating system's side, in the implementation
+  explicit Lock_Handle(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
+// Which file a name stands for: two names of one file have the same identity.
+struct File_Identity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const File_Identity&) const = default;
+};
+
+struct Name_Seen {
+  enum class Kind {
+    Missing,
+    Regular,  // a plain file (with any number of names)
+    Other,    // a link, a directory, a FIFO, a device, a socket
+  };
+  Kind kind = Kind::Missing;
+  File_Identity id;
+};
+
+// What stands at `path`; a symbolic link is reported as itself, never followed.
+Name_Seen Look_At_Name(const std::string& path);
+
+// Makes `path` a new plain file holding `content`, only when no name stands there (a link there
+// counts as a name and is not followed). Its identity, or nullopt when the name is taken. Throws
+// Io_Error naming `path` for any other failure.
+std::optional<File_Identity> Create_New_File(const std::string& path, std::string_view content);
+
+enum class Link_Result { Linked, Name_Taken, Not_Supported };
+// Gives the file at `existing` the further name `new_name`, only when no name stands there (a link
+// there counts as a name and is not followed). Not_Supported on a file system without hard links.
+Link_Result Link_New_Name(const std::string& existing, const std::string& new_name);
+
+// The size of the plain file at `path` (nullopt when it is none).
+std::optional<std::uint64_t> Plain_File_Size(const std::string& path);
+
+// Whether a process with this id is running (one that cannot be signalled counts as running).
+bool Process_Running(long pid);
+
+// The first `size` bytes of the plain file at `path` ("" when it is missing, not a plain file or
+// cannot be read). Never follows a link and never waits on a FIFO.
+std::string Read_Start_Of(const std::string& path, std::size_t size);
+
+// Removes the name at `path` (a file's, a link's, or an empty directory's; a link's target is
+// untouched). False when no name stood there; throws Io_Error when it cannot be removed.
+bool Remove_Name(const std::string& path);
+
+// The permanent file `dir` + `gate_dir` + "/" + `name` whose kernel lock stands for the lock file
+// `lock_path`, made (with its directory) when missing. Neither the directory nor the file is taken
+// through a link: a link, FIFO or other odd name in their place is removed and made anew. Failures
+// are reported as Io_Error naming `lock_path`.
+Lock_Handle Open_Gate(const std::string& dir, const std::string& gate_dir, const std::string& name,
+                      const std::string& lock_path);
+// A small number kept in the permanent file for the processes that share it (0 when it holds
+// none). The file is only ever one that Open_Gate made or checked: a plain file with one name.
+std::uint32_t Read_Gate_Number(const Lock_Handle& handle);
+void Write_Gate_Number(const Lock_Handle& handle, std::uint32_t number) noexcept;
+// The identity of an open file.
+File_Identity Identity_Of(const Lock_Handle& handle);
+// Whether the file at `dir` + `gate_dir` + "/" + `name` is still `handle`'s.
+bool Gate_Still_Named(const Lock_Handle& handle, const std::string& dir,
+                      const std::string& gate_dir, const std::string& name);
+
+// The parts of a permanent file that are locked apart, each a byte: part 0 is held by the lock's
+// holder, the others are places in the line of waiters (see common/lock_file.cpp).
+using Lock_Part = int;
+
+enum class Kernel_Lock {
+  Taken,
+  Busy,         // held through another open file (Try_Kernel_Lock only)
+  Interrupted,  // the wait ended without it: its time was up or a signal arrived
+};
+// The exclusive kernel lock on that part of `handle`, without waiting.
+Kernel_Lock Try_Kernel_Lock(Lock_Handle& handle, Lock_Part part, const std::string& lock_path);
+// Waits for it in the kernel, for about `slice_ms` at most (and again every `slice_ms` should the
+// first timer be missed): a waiter blocks without using the processor, and the holder's release
+// or death hands the lock on. A signal ends the wait at once.
+Kernel_Lock Wait_Kernel_Lock(Lock_Handle& handle, Lock_Part part, int slice_ms,
+                             const std::string& lock_path);
+// Lets go of the kernel lock on that part; the file stays open.
+void Release_Kernel_Lock(Lock_Handle& handle, Lock_Part part) noexcept;
+
+// Sleeps `ms` milliseconds; false when a signal cut the sleep short.
+bool Pause_Ms(int ms);
+
+// This process's id.
+long Own_Process_Id();
+
+}  // namespace murk
