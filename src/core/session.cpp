@@ -1,8 +1,21 @@
 #include "core/session.hpp"
 
+#include "text/coded_text.hpp"
 #include "text/numbers.hpp"
+#include "text/program_end.hpp"
 
 namespace murk {
+
+void Watch_Lock_Waits(Session& session, const Signal_Watch& signals) {
+  session.locks.check = [&session, &signals] {
+    if (signals.Terminating() && !session.door.Ending()) throw Program_End{0};
+  };
+  session.locks.busy = [&session](const Lock_Busy&) {
+    if (session.door.Carrier_Lost()) return;
+    Door_Print_Line(session.door, "  `!Another node is busy with this file; waiting ...");
+    session.door.Flush();
+  };
+}
 
 bool Session::Author_Sysop() const {
   return Upper_Copy(config.Sysop_Name) == Upper_Copy(settings.author_name);

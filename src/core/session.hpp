@@ -13,6 +13,7 @@
 #include "core/settings.hpp"
 #include "platform/clock.hpp"
 #include "platform/random.hpp"
+#include "platform/signals.hpp"
 #include "text/door.hpp"
 
 namespace murk {
@@ -123,5 +124,10 @@ struct Session {
   bool Author_Sysop() const;
   Date_Time Now() const { return clock.Now(); }
 };
+
+// Lets the session's waits for locks see the host's request to end (SIGHUP, SIGTERM): the wait is
+// left and the program ends through its exit steps, whose own locks are still waited for. A wait of
+// several seconds behind another node tells the caller once.
+void Watch_Lock_Waits(Session& session, const Signal_Watch& signals);
 
 }  // namespace murk

@@ -137,6 +137,7 @@ int Program_Main(int argc, char** argv) {
     Session session(*console, random, clock, settings);
     session.paths = paths;
     session.arguments = arguments;
+    Watch_Lock_Waits(session, signals);
     return Run_With_Exit_Steps(session, [&](Session& s) {
       if (command.empty())
         Show_Usage(s);

@@ -91,6 +91,7 @@ int Module_Mode(const std::vector<std::string>& arguments, Paths paths, Signal_W
   session.arguments = arguments;
   session.node = node;
   session.module_mode = true;
+  Watch_Lock_Waits(session, signals);
 
   return Run_With_Exit_Steps(session, [&](Session& s) { Module_Visit(s, switches); });
 }

@@ -1,0 +1,64 @@
+// A node that waits for a lock another process keeps, as the host sees it from outside.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <thread>
+
+#include "common/lock_file.hpp"
+#include "platform/files.hpp"
+#include "support/e2e_driver.hpp"
+#include "support/e2e_game.hpp"
+
+namespace murk::test {
+namespace {
+
+// Whether some process waits in the kernel for a lock on the file at `path` (the kernel lists
+// waiting requests with "->" in /proc/locks, naming the file by device and inode).
+bool Someone_Waits_On(const std::string& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return false;
+  const std::string inode = ":" + std::to_string(info.st_ino) + " ";
+  std::ifstream locks("/proc/locks");
+  for (std::string line; std::getline(locks, line);)
+    if (line.find("->") != std::string::npos && line.find(inode) != std::string::npos) return true;
+  return false;
+}
+
+bool Wait_Until_Someone_Waits_On(const std::string& path) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!Someone_Waits_On(path)) {
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// The host hangs up while the node waits for PLAYER.DAT, which another process keeps: the node
+// ends at once through its exit steps (the drop file is written back), and the holder keeps its
+// lock. Before, the wait looked past the signal and the node hung until the lock was free.
+TEST(Lock_Wait, The_Hosts_Request_To_End_Is_Seen_While_A_Node_Waits) {
+  for (int signal_number : {SIGHUP, SIGTERM}) {
+    SCOPED_TRACE(signal_number);
+    E2e_Game game;
+    const Lock_Context locks;
+    File_Lock held = Lock_File(locks, game.lord_dir + "PLAYER.DAT");
+    const std::string info_before = game.lord_dir + "INFO.1";
+    E2e_Driver door(E2e_Driver::Mode::Pty);
+    game.Run(door, game.Entry_Command(), 0, "2026-03-10T21:00:00");
+    ASSERT_TRUE(
+        Wait_Until_Someone_Waits_On(game.lord_dir + std::string(Gate_Folder) + "/PLAYER.DAX"));
+    door.Signal(signal_number);
+    EXPECT_EQ(door.Wait_Exit(), 0);
+    EXPECT_TRUE(Lock_Held_By_Live_Process(game.lord_dir + "PLAYER.DAX"));
+    EXPECT_EQ(Read_File(game.lord_dir + "PLAYER.DAX"),
+              "murkhol3 " + std::to_string(::getpid()) + "\r\n");
+    EXPECT_TRUE(File_Exists(info_before));
+  }
+}
+
+}  // namespace
+}  // namespace murk::test
