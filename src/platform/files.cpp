@@ -250,11 +250,35 @@ void Replace_File(const std::string& path, std::string_view content) {
   commit_temp(temp, real);
 }
 
+namespace {
+
+// Writes the whole of `data` at the end of the open file, or nothing: a write that fails part way
+// (a full disk) cuts the file back to `before` and puts back `removed` (what was taken off its end
+// to make room), so no reader ever finds half an entry.
+void append_whole(int fd, std::string_view data, const std::string& path, off_t before,
+                  std::string_view removed = {}) {
+  try {
+    write_all(fd, data, path);
+  } catch (const Io_Error&) {
+    if (::ftruncate(fd, before) == 0 && !removed.empty())
+      (void)!::pwrite(fd, removed.data(), removed.size(), before);
+    throw;
+  }
+}
+
+off_t size_of(int fd, const std::string& path) {
+  struct stat info;
+  if (::fstat(fd, &info) != 0) throw Io_Error("reading", path, errno);
+  return info.st_size;
+}
+
+}  // namespace
+
 void Append_File(const std::string& path, std::string_view content) {
   std::string real = Resolve_Path(path);
   Fd fd(::open(real.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
   if (fd.get() < 0) throw Io_Error("opening", real, errno);
-  write_all(fd.get(), content, real);
+  append_whole(fd.get(), content, real, size_of(fd.get(), real));
 }
 
 void Append_Text(const std::string& path, std::string_view lines) {
@@ -281,7 +305,9 @@ void Append_Text(const std::string& path, std::string_view lines) {
   // with NULs; a Ctrl-Z with text after it is text (one that a writer let through) and stays.
   // (0 when the tail is all padding)
   const std::size_t padding = tail.find_last_not_of(std::string_view("\x1a\0", 2)) + 1;
+  std::string removed;
   if (auto eof_mark = tail.find('\x1a', padding); eof_mark != std::string::npos) {
+    removed = tail.substr(eof_mark);
     tail.resize(eof_mark);
     end = tail_start + static_cast<off_t>(eof_mark);
     if (::ftruncate(fd.get(), end) != 0) throw Io_Error("writing", real, errno);
@@ -291,7 +317,7 @@ void Append_Text(const std::string& path, std::string_view lines) {
   if (end > 0 && ::pread(fd.get(), &last, 1, end - 1) != 1) throw Io_Error("reading", real, errno);
   if (last != '\n') data = "\r\n";
   data.append(lines);
-  write_all(fd.get(), data, real);
+  append_whole(fd.get(), data, real, end, removed);
 }
 
 void Create_If_Missing(const std::string& path) {

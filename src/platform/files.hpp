@@ -59,12 +59,14 @@ std::string Join_Lines(const std::vector<std::string>& lines);
 // crash leaves the old or the new file, never neither and never half of one. The target keeps its
 // name and its permissions.
 void Replace_File(const std::string& path, std::string_view content);
-// Appends to the file, creating it when missing.
+// Appends to the file, creating it when missing. All of it or nothing: a write that fails part way
+// (a full disk) puts the file back as it was before it throws Io_Error.
 void Append_File(const std::string& path, std::string_view content);
 // Appends to a DOS text file the way DOS programs do: an end-of-file mark (a Ctrl-Z that, with
 // any padding of Ctrl-Z or NUL after it, ends the file within its last 128 bytes) is overwritten,
 // and a last line left without its end gets one first, so the new lines never run on from an old
-// one. One write, so the lines are never split by another writer.
+// one. One write, so the lines are never split by another writer; all of it or nothing, as
+// Append_File.
 void Append_Text(const std::string& path, std::string_view lines);
 // Creates the file empty when it does not exist; leaves an existing one alone.
 void Create_If_Missing(const std::string& path);

@@ -1,12 +1,17 @@
 #include "platform/files.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <fstream>
+#include <functional>
 
+#include "common/gossip_file.hpp"
+#include "common/lord_files.hpp"
 #include "platform/io_error.hpp"
 #include "support/visit_fixture.hpp"
 
@@ -83,6 +88,52 @@ TEST(Files, Text_Appends_Continue_Dos_Files_Cleanly) {
   Temp_Dir dir;
   Append_Text(dir / "GARDEN.TXT", "new\r\n");
   EXPECT_EQ(Read_File(dir / "GARDEN.TXT"), "new\r\n") << "a missing file is created";
+}
+
+// A disk that fills up in the middle of an append (the file may grow by a few bytes only, so the
+// write is cut short and the next one fails): the file is left exactly as it was, so the next
+// append and every later reader still find whole entries.
+TEST(Files, A_Failed_Append_Leaves_The_File_As_It_Was) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::function<void(const std::string& path)> append;
+  };
+  const Lock_Context locks;
+  const std::vector<Case> cases = {
+      {"MURKTALK.TXT", "  `0Alec`3 said:\r\n  `%Hello!\r\n",
+       [&](const std::string& path) {
+         Append_Gossip_Entry(locks, path, "  `0Tess`3 said:", "  `%A long line of gossip text");
+       }},
+      {"LOGNOW.TXT", "`2  News\r\n\x1a",
+       [&](const std::string& path) {
+         Append_News(locks, path, {"`0Tess `2found gold in `0Murkhollow", "detail line", " ", " "});
+       }},
+      {"GARDEN.TXT", "  `0Violet`%- \"`0Hi`%\"",
+       [](const std::string& path) { Append_Text(path, "  `0Tess`%- \"`0Lovely garden`%\"\r\n"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Temp_Dir dir;
+    const std::string path = dir / c.name;
+    make_exactly(path, c.before);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit room{c.before.size() + 5, c.before.size() + 5};
+      ::setrlimit(RLIMIT_FSIZE, &room);
+      try {
+        c.append(path);
+      } catch (const Io_Error&) {
+        ::_exit(0);
+      }
+      ::_exit(1);  // the append claimed success
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "no error was reported";
+    EXPECT_EQ(Read_File(path), c.before);
+  }
 }
 
 TEST(Files, Temporaries_Of_Dead_Processes_Are_Cleared_Away) {
