@@ -222,13 +222,23 @@ void New_Day_Maintenance(Session& session, Stored_Date& stored, const Stored_Dat
                          Deferred_Screen& screen) {
   stored = today;
   session.Maintenance_Ran = false;
-  if (File_Exists(session.paths.Player_Db())) {
+  const std::string database = session.paths.Player_Db();
+  bool created = false;
+  if (!File_Exists(database)) {
+    // Made under the database's lock, and only while it is still missing: another node may have
+    // restored it from the backup meanwhile, and that copy is rebuilt, not replaced.
+    File_Lock lock = Lock_File(session.locks, database);
+    if (!File_Exists(database)) {
+      make_only_record(session);
+      Replace_File(database,
+                   std::string(reinterpret_cast<const char*>(session.player.Bytes().data()),
+                               Player_Record::Record_Size));
+      created = true;
+    }
+  }
+  if (!created) {
     Save_Player_Data(session, screen);
   } else {
-    make_only_record(session);
-    Replace_File(session.paths.Player_Db(),
-                 std::string(reinterpret_cast<const char*>(session.player.Bytes().data()),
-                             Player_Record::Record_Size));
     session.player_index = 0;
     show_database_created(screen);
     screen.Line("    `%Created a new player database file - `@DONE.");
@@ -365,7 +375,10 @@ void Find_Player_Record(Session& session) {
     Door_Print_Line(door, "  `!No previous usage of IGM detected for today.");
     Door_Print_Line(door, "  `@NOTE: `%Save_Player_Data process was not executed.");
     session.door.Door_Delay(2000);
-    Create_If_Missing(session.paths.Player_Db());
+    {
+      File_Lock lock = Lock_File(session.locks, session.paths.Player_Db());
+      Create_If_Missing(session.paths.Player_Db());
+    }
     session.player_index = 0;
     Door_Blank_Lines(door, 1);
     session.player.Visits_Today() = 1;

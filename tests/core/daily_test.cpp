@@ -1,10 +1,18 @@
 #include "core/daily.hpp"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "common/lock_file.hpp"
+#include "core/lord_host.hpp"
+#include "platform/files.hpp"
+#include "support/visit_fixture.hpp"
 
 namespace murk {
 namespace {
@@ -48,6 +56,55 @@ TEST(Record_Lookup, A_Record_Is_The_Players_By_Their_Name_Or_A_Shorter_Form_On_T
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Owned_Record_Index(Database(c.records), "John Smith", 4), c.owned);
   }
+}
+
+using test::Visit_Fixture;
+
+// The first visit of a day finds no database while another node restores it from the backup.
+// The new database is made under the database's lock and only while the file is still missing, so
+// the restored records are rebuilt (a sleeper in the inn is kept), not replaced.
+TEST(Check_New_Day, A_Database_Restored_Meanwhile_Is_Rebuilt_Not_Replaced) {
+  Visit_Fixture visit;
+  Load_Info(visit.session);
+  visit.session.player = visit.Record_For(0);
+  const std::string database = visit.module_dir + "MURKPLAY.DAT";
+  Replace_File(visit.module_dir + "MURKTIME.DAT", Maintenance_Date_Bytes(2026, 3, 9));
+  ASSERT_FALSE(File_Exists(database));
+  Player_Record sleeper = visit.Record_For(1);
+  sleeper.set_Asleep_In_Inn(true);
+
+  int holding[2];
+  int waiting[2];
+  ASSERT_EQ(::pipe(holding), 0);
+  ASSERT_EQ(::pipe(waiting), 0);
+  const pid_t restorer = ::fork();
+  if (restorer == 0) {
+    const Lock_Context locks;
+    File_Lock lock = Lock_File(locks, database);
+    (void)!::write(holding[1], "x", 1);
+    pollfd told{waiting[0], POLLIN, 0};
+    if (::poll(&told, 1, 5000) != 1) ::_exit(3);  // the new day never waited for the lock
+    auto bytes = sleeper.Bytes();
+    Replace_File(database, std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    lock.Unlock();
+    ::_exit(0);
+  }
+  char c;
+  ASSERT_EQ(::read(holding[0], &c, 1), 1);
+  visit.session.locks.busy_after_ms = 0;
+  visit.session.locks.busy = [&](const Lock_Busy&) { (void)!::write(waiting[1], "x", 1); };
+  Check_New_Day(visit.session);
+  int status = 0;
+  ASSERT_EQ(::waitpid(restorer, &status, 0), restorer);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (int fd : {holding[0], holding[1], waiting[0], waiting[1]})
+    ::close(fd);
+
+  const std::vector<Player_Record> records = visit.Module_Records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].Real_Name(), sleeper.Real_Name());
+  EXPECT_TRUE(records[0].Asleep_In_Inn());
+  EXPECT_TRUE(visit.session.Maintenance_Ran);
 }
 
 }  // namespace
