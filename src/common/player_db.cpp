@@ -1,5 +1,6 @@
 #include "common/player_db.hpp"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "common/lock_file.hpp"
@@ -80,6 +81,12 @@ Store_Result Store_Player_Record(const Lock_Context& locks, const std::string& p
     result.where = Store_Result::Where::Appended;
     result.index = count;
   }
+  // A record that already holds these bytes is left alone: most saves of a visit change nothing.
+  if (result.where != Store_Result::Where::Appended &&
+      std::ranges::equal(there.Bytes(), record.Bytes()) &&
+      file.Read(static_cast<std::size_t>(result.index), there.Bytes()) &&
+      std::ranges::equal(there.Bytes(), record.Bytes()))
+    return result;
   file.Write(static_cast<std::size_t>(result.index), record.Bytes());
   return result;
 }

@@ -38,7 +38,8 @@ struct Store_Result {
 
 // Writes the player's record under one hold of the database lock, never over another player's:
 // at `index` when the record there is the player's (Same_Player), otherwise over the first record
-// that is, otherwise appended unless the database is full.
+// that is, otherwise appended unless the database is full. A record that already holds these
+// bytes is not written again.
 Store_Result Store_Player_Record(const Lock_Context& locks, const std::string& path, int index,
                                  const Player_Record& record);
 

@@ -153,9 +153,11 @@ void Set_Aside_Partial_Record(Session& session) {
 
 void Backup_Database(Session& session) {
   // Copied under the database's lock so the copy never holds a record half written by another
-  // node; the copy replaces the old backup only once it is complete.
+  // node; the copy replaces the old backup only once it is complete, and only when it differs.
   const std::string database = session.paths.Player_Db();
   File_Lock lock = Lock_File(session.locks, database);
+  const std::optional<std::string> now = Read_File_If_Present(database);
+  if (now && now == Read_File_If_Present(session.paths.Backup_Db())) return;
   Replace_With_Copy(database, session.paths.Backup_Db());
 }
 

@@ -130,7 +130,18 @@ void next_report(Terminal& door, const char* which) {
 void Write_Usage_File(Session& session) {
   File_Lock usage_lock = Lock_File(session.locks, session.paths.Usage_File());
   std::vector<Player_Record> records = Read_All_Records(session.locks, session.paths.Player_Db());
-  Replace_File(session.paths.Usage_File(), Join_Lines(usage_file_lines(records, session.Now())));
+  const std::string content = Join_Lines(usage_file_lines(records, session.Now()));
+  // The reports are rewritten only when they change: the last four lines tell when the file was
+  // written and say nothing about the database.
+  auto reports = [](std::string_view text) {
+    std::size_t end = text.size();
+    for (int line = 0; line < 5 && end != std::string_view::npos && end > 0; ++line)
+      end = text.rfind('\n', end - 1);
+    return text.substr(0, end == std::string_view::npos ? 0 : end);
+  };
+  const std::optional<std::string> before = Read_File_If_Present(session.paths.Usage_File());
+  if (before && reports(*before) == reports(content)) return;
+  Replace_File(session.paths.Usage_File(), content);
 }
 
 void Show_Usage_Reports(Session& session) {

@@ -113,6 +113,12 @@ void commit_temp(Temp_Beside& temp, const std::string& real) {
     ::unlink(temp.path.c_str());
     throw Io_Error("renaming", real, error);
   }
+  // The rename is on disk only once the directory is: without this a power cut soon after could
+  // bring back the old file, or on some file systems neither. A failure here changes nothing the
+  // program can see, so it is not reported.
+  std::string dir = Directory_Of(real);
+  Fd dir_fd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir_fd.get() >= 0) ::fsync(dir_fd.get());
 }
 
 void discard_temp(Temp_Beside& temp) {

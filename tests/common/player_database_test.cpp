@@ -1,6 +1,7 @@
 #include "core/player_database.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -172,6 +173,45 @@ TEST(Save_Player_Record, Without_Database_Or_Backup_Starts_A_New_Database) {
   EXPECT_NE(seen.find("  Player Database File Restoration FAILED to work."), std::string::npos);
   EXPECT_NE(seen.find("  All records for other IGM Users were unfortunately LOST!"),
             std::string::npos);
+}
+
+struct File_Stamp {
+  ino_t inode = 0;
+  timespec modified{};
+  bool operator==(const File_Stamp& other) const {
+    return inode == other.inode && modified.tv_sec == other.modified.tv_sec &&
+           modified.tv_nsec == other.modified.tv_nsec;
+  }
+};
+
+File_Stamp Stamp_Of(const std::string& path) {
+  struct stat info {};
+  ::stat(path.c_str(), &info);
+  return {info.st_ino, info.st_mtim};
+}
+
+// A save that changes nothing and a backup that would copy the same bytes write nothing; a change
+// is written as before.
+TEST(Save_Player_Record, Writes_Nothing_That_Leaves_A_File_As_It_Was) {
+  Visit_Fixture visit;
+  visit.Enter_Lair();
+  Save_Player_Record(visit.session);
+  Backup_Database(visit.session);
+  const std::string database = visit.module_dir + "MURKPLAY.DAT";
+  const std::string backup = visit.module_dir + "MURKBACK.DAT";
+  const File_Stamp database_before = Stamp_Of(database);
+  const File_Stamp backup_before = Stamp_Of(backup);
+  Save_Player_Record(visit.session);
+  Backup_Database(visit.session);
+  EXPECT_TRUE(Stamp_Of(database) == database_before);
+  EXPECT_TRUE(Stamp_Of(backup) == backup_before);
+
+  visit.session.player.Gems_Today() = 3;
+  Save_Player_Record(visit.session);
+  Backup_Database(visit.session);
+  EXPECT_EQ(visit.Module_Record(0).Gems_Today(), 3);
+  EXPECT_EQ(visit.Module_File("MURKBACK.DAT"), visit.Module_File("MURKPLAY.DAT"));
+  EXPECT_FALSE(Stamp_Of(backup) == backup_before);
 }
 
 TEST(Backup_Database, Keeps_The_Old_Backup_When_There_Is_No_Database) {

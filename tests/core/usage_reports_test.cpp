@@ -1,6 +1,7 @@
 #include "core/usage_reports.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "core/lord_host.hpp"
 #include "platform/files.hpp"
@@ -70,6 +71,34 @@ TEST(Usage_File, An_Empty_Database_Gives_The_Headers_And_The_Trailer) {
   };
   EXPECT_EQ(Split_Lines(visit.Module_File("MK-USAGE.TXT")), expected);
   EXPECT_TRUE(Contains(visit.Module_File("MK-USAGE.TXT"), "2026.\r\n \r\n"));
+}
+
+// Which file stands at a path now: a rewrite renames a new file over the old one.
+ino_t Inode_Of(const std::string& path) {
+  struct stat info {};
+  ::stat(path.c_str(), &info);
+  return info.st_ino;
+}
+
+// The reports file is rewritten when the reports change, not at every exit: a later time alone
+// leaves it as it is.
+TEST(Usage_File, Is_Rewritten_Only_When_The_Reports_Change) {
+  Visit_Fixture visit;
+  visit.Put_Module_Records(Sixteen_Players());
+  Write_Usage_File(visit.session);
+  const std::string path = visit.module_dir + "MK-USAGE.TXT";
+  const ino_t first = Inode_Of(path);
+  visit.clock.Set({2026, 3, 10, 2, 11, 30, 0});
+  Write_Usage_File(visit.session);
+  EXPECT_EQ(Inode_Of(path), first);
+  EXPECT_TRUE(Contains(Read_File(path), "10:00:00 am"));
+
+  std::vector<Player_Record> records = Sixteen_Players();
+  records[5].Gems_Today() = 2;
+  visit.Put_Module_Records(records);
+  Write_Usage_File(visit.session);
+  EXPECT_NE(Inode_Of(path), first);
+  EXPECT_TRUE(Contains(Read_File(path), "11:30:00 am"));
 }
 
 TEST(Usage_File, Rows_Fill_Their_Columns) {
