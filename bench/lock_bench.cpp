@@ -1,9 +1,11 @@
-// Lock_File under contention, side by side with a plain flock() loop in the same run: many
-// processes take and release the lock of one file, each time adding 1 to a counter in the guarded
-// file. Prints the throughput of both, their ratio, the CPU time all processes used against the
-// wall time, and the longest single wait. Then one process holds the lock for 2 seconds while the
-// others wait for it: the CPU they use meanwhile shows whether waiting spins (a spinning waiter
-// burns a whole core).
+// Lock_File under contention, side by side in the same run with two yardsticks: a plain flock()
+// loop, and the create-exclusive lock-file loop of a DOS-era door (create the lock file only if it
+// is not there, sleep 1 ms between tries, delete it). Many processes take and release the lock of
+// one file, each time adding 1 to a counter in the guarded file. Prints the throughput, the CPU
+// time all processes used, the longest single wait and the ratios; then the same with 100 other
+// files in the directory, CPU per cycle at 2, 8, 16 and 32 processes, and one uncontended cycle.
+// Last, one process holds the lock for 2 seconds while the others wait for it: the CPU they use
+// meanwhile shows whether waiting spins (a spinning waiter burns a whole core).
 //
 //   lock_bench [--processes 32] [--cycles 500] [--dir DIR]
 #include <fcntl.h>
@@ -227,6 +229,24 @@ void print(const char* name, const Result& result, int processes, int cycles) {
       result.counter == total ? "" : "  LOST UPDATES");
 }
 
+void print_ratios(const Result& murk, const Result& simple) {
+  std::printf(
+      "Lock_File / O_EXCL loop: throughput %.2f, CPU %.2f, longest wait %.2f\n",
+      simple.wall_s / murk.wall_s, murk.cpu_s / simple.cpu_s,
+      static_cast<double>(murk.longest_wait_us) / static_cast<double>(simple.longest_wait_us));
+}
+
+// A directory with `others` files beside the guarded one (a LORD directory with many nodes).
+std::string fresh_dir(const std::string& base, const std::string& name, int others) {
+  std::string dir = base + "/" + name;
+  std::filesystem::create_directory(dir);
+  for (int i = 0; i < others; ++i) {
+    int fd = ::open((dir + "/info." + std::to_string(i)).c_str(), O_WRONLY | O_CREAT, 0666);
+    if (fd >= 0) ::close(fd);
+  }
+  return dir;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -249,21 +269,63 @@ int main(int argc, char** argv) {
     if (!::mkdtemp(pattern.data())) return 1;
     dir = pattern;
   }
+  const int total = processes * cycles;
+  bool all_counted = true;
+  auto counted = [&](const Result& result, int expected) {
+    all_counted = all_counted && result.counter == expected;
+    return result;
+  };
   std::printf("%d processes x %d lock/unlock cycles on one file in %s (%ld cores)\n", processes,
               cycles, dir.c_str(), ::sysconf(_SC_NPROCESSORS_ONLN));
-  Result plain = run(dir + "/PLAIN.DAT", processes, cycles, run_plain_flock);
-  Result simple = run(dir + "/SIMPLE.DAT", processes, cycles, run_create_exclusive);
-  Result murk = run(dir + "/MURKPLAY.DAT", processes, cycles, run_murk_lock);
+  const std::string plain_dir = fresh_dir(dir, "plain", 0);
+  Result plain = counted(run(plain_dir + "/PLAIN.DAT", processes, cycles, run_plain_flock), total);
+  Result simple =
+      counted(run(plain_dir + "/SIMPLE.DAT", processes, cycles, run_create_exclusive), total);
+  Result murk = counted(run(plain_dir + "/MURKPLAY.DAT", processes, cycles, run_murk_lock), total);
   print("flock", plain, processes, cycles);
   print("O_EXCL", simple, processes, cycles);
   print("Lock_File", murk, processes, cycles);
   std::printf("throughput Lock_File / flock: %.3f\n", plain.wall_s / murk.wall_s);
-  Idle_Result idle = idle_wait(dir + "/MURKBACK.DAT", processes - 1, 2000);
+  print_ratios(murk, simple);
+
+  std::printf("\nthe same with 100 other files in the directory:\n");
+  const std::string crowded = fresh_dir(dir, "crowded", 100);
+  Result simple_crowded =
+      counted(run(crowded + "/SIMPLE.DAT", processes, cycles, run_create_exclusive), total);
+  Result murk_crowded =
+      counted(run(crowded + "/MURKPLAY.DAT", processes, cycles, run_murk_lock), total);
+  print("O_EXCL", simple_crowded, processes, cycles);
+  print("Lock_File", murk_crowded, processes, cycles);
+  std::printf("100 other files cost Lock_File %.1f %% of its throughput, %.1f %% more CPU\n",
+              100.0 * (1.0 - murk.wall_s / murk_crowded.wall_s),
+              100.0 * (murk_crowded.cpu_s / murk.cpu_s - 1.0));
+
+  std::printf("\nCPU per cycle by the number of processes (%d cycles in all):\n", total);
+  for (int n : {2, 8, 16, 32}) {
+    const int each = std::max(1, total / n);
+    Result simple_n =
+        counted(run(plain_dir + "/SIMPLE.DAT", n, each, run_create_exclusive), n * each);
+    Result murk_n = counted(run(plain_dir + "/MURKPLAY.DAT", n, each, run_murk_lock), n * each);
+    std::printf(
+        "%2d processes: Lock_File %7.1f us CPU/cycle, %8.0f cycles/s, longest wait %6.2f ms;"
+        "  O_EXCL %7.1f us, %8.0f cycles/s, %6.2f ms\n",
+        n, 1e6 * murk_n.cpu_s / (n * each), n * each / murk_n.wall_s,
+        murk_n.longest_wait_us / 1000.0, 1e6 * simple_n.cpu_s / (n * each),
+        n * each / simple_n.wall_s, simple_n.longest_wait_us / 1000.0);
+  }
+
+  Result simple_one =
+      counted(run(plain_dir + "/SIMPLE.DAT", 1, total, run_create_exclusive), total);
+  Result murk_one = counted(run(plain_dir + "/MURKPLAY.DAT", 1, total, run_murk_lock), total);
+  std::printf("\nuncontended cycle: Lock_File %.1f us, O_EXCL loop %.1f us (ratio %.2f)\n",
+              1e6 * murk_one.wall_s / total, 1e6 * simple_one.wall_s / total,
+              murk_one.wall_s / simple_one.wall_s);
+
+  Idle_Result idle = idle_wait(plain_dir + "/MURKBACK.DAT", processes - 1, 2000);
   std::printf(
       "idle wait: %d processes waited %.2f s for a holder keeping the lock 2 s, using %.3f s"
       " of CPU together (%.4f cores)\n",
       processes - 1, idle.wall_s, idle.waiters_cpu_s, idle.waiters_cpu_s / idle.wall_s);
   if (own_dir) std::filesystem::remove_all(dir);
-  int total = processes * cycles;
-  return plain.counter == total && murk.counter == total ? 0 : 1;
+  return all_counted ? 0 : 1;
 }
