@@ -78,6 +78,11 @@ constexpr Lock_Part place(int n) {
 // waiter still waking) this many times in a row; then it takes a place in the line: a busy process
 // keeps its pace without keeping the others out.
 constexpr int Most_Holds_Ahead = 16;
+// The waiter at the head of the line looks for the hold this often, this many times, before it
+// waits for it in the kernel: a holder that lets go and asks again at once then pays no wake-up
+// of the head at each release, and a lock held for longer is still waited for without spinning.
+constexpr int Head_Look_Us = 20;
+constexpr int Head_Looks = 100;
 
 std::string marker_line() {
   return std::string(Marker_Prefix) + std::to_string(Own_Process_Id()) + "\r\n";
@@ -225,6 +230,11 @@ void wait_in_line(const Lock_Context& locks, Lock_Gate& gate, const std::string&
   const Lock_Part before = place((mine + Places - 1) % Places);
   wait_for_part(locks, gate, before, lock_path, start, told);
   Release_Kernel_Lock(gate.handle, before);
+  for (int look = 0; look < Head_Looks; ++look) {
+    if (Try_Kernel_Lock(gate.handle, Hold, lock_path) == Kernel_Lock::Taken) return;
+    if (locks.check) locks.check();
+    Pause_Us(Head_Look_Us);
+  }
   wait_for_part(locks, gate, Hold, lock_path, start, told);
 }
 

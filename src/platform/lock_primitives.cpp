@@ -259,6 +259,11 @@ bool Pause_Ms(int ms) {
   return ::nanosleep(&wait, nullptr) == 0;
 }
 
+bool Pause_Us(int us) {
+  timespec wait{us / 1000000, static_cast<long>(us % 1000000) * 1000L};
+  return ::nanosleep(&wait, nullptr) == 0;
+}
+
 long Own_Process_Id() {
   return static_cast<long>(::getpid());
 }

@@ -114,6 +114,8 @@ void Release_Kernel_Lock(Lock_Handle& handle, Lock_Part part) noexcept;
 
 // Sleeps `ms` milliseconds; false when a signal cut the sleep short.
 bool Pause_Ms(int ms);
+// The same in microseconds, for the short looks of a waiter about to be served.
+bool Pause_Us(int us);
 
 // This process's id.
 long Own_Process_Id();
