@@ -7,6 +7,7 @@
 namespace murk {
 
 void Watch_Lock_Waits(Session& session, const Signal_Watch& signals) {
+  if (session.settings.stale_lock_ms) session.locks.stale_ms = *session.settings.stale_lock_ms;
   session.locks.check = [&session, &signals] {
     if (signals.Terminating() && !session.door.Ending()) throw Program_End{0};
   };

@@ -127,7 +127,8 @@ struct Session {
 
 // Lets the session's waits for locks see the host's request to end (SIGHUP, SIGTERM): the wait is
 // left and the program ends through its exit steps, whose own locks are still waited for. A wait of
-// several seconds behind another node tells the caller once.
+// several seconds behind another node tells the caller once. The stale limit comes from the
+// settings.
 void Watch_Lock_Waits(Session& session, const Signal_Watch& signals);
 
 }  // namespace murk

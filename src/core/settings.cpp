@@ -35,6 +35,17 @@ Settings Settings::Read(const std::function<const char*(const char*)>& lookup,
                          " is not a date like 2026-12-22 or 2026-12-22T10:30:00; the system "
                          "clock is used.");
   }
+  if (const char* value = lookup("MURK_STALE_LOCK_MS"); value && *value) {
+    std::int64_t ms = 0;
+    std::string_view text(value);
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), ms);
+    if (error == std::errc() && end == text.data() + text.size() && ms >= 0 && ms <= 60000)
+      settings.stale_lock_ms = ms;
+    else
+      warnings.push_back(std::string("MURK_STALE_LOCK_MS=") + value +
+                         " is not a whole number from 0 to 60000; other programs' lock files "
+                         "are respected for 55 ticks.");
+  }
   if (const char* value = lookup("MURK_TEST_BBS_NAME")) settings.test_bbs_name = value;
   if (const char* value = lookup("MURK_AUTHOR_NAME")) settings.author_name = value;
   return settings;

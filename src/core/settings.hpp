@@ -18,6 +18,9 @@ struct Settings {
   std::optional<std::uint64_t> seed;
   // MURK_DATE: fixes the date and time the module sees ("2026-12-22" or "2026-12-22T10:30:00").
   std::optional<Date_Time> date;
+  // MURK_STALE_LOCK_MS: how long another program's lock file is respected (the default is 55
+  // ticks, about 3 seconds).
+  std::optional<std::int64_t> stale_lock_ms;
   // MURK_TEST_BBS_NAME: the BBS name that turns on the test menu option.
   std::string test_bbs_name = "HARBOR LANTERN";
   // MURK_AUTHOR_NAME: the sysop name that unlocks the author's test features.

@@ -83,6 +83,22 @@ struct Temp_Beside {
   int fd = -1;
 };
 
+// The file a chain of symbolic links at `path` ends at (`path` itself when it is no link): a
+// whole-file rewrite replaces that file and leaves the sysop's links in place, as an append writes
+// through them.
+std::string link_target(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 4096) + 1, '\0');
+    ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n < 0 || static_cast<std::size_t>(n) >= target.size()) return path;
+    target.resize(static_cast<std::size_t>(n));
+    path = target.front() == Path_Separator ? target : Directory_Of(path) + target;
+  }
+  throw Io_Error("opening", path, ELOOP);
+}
+
 Temp_Beside create_temp_beside(const std::string& real) {
   struct stat target;
   bool has_target = ::stat(real.c_str(), &target) == 0;
@@ -245,7 +261,7 @@ std::string Join_Lines(const std::vector<std::string>& lines) {
 }
 
 void Replace_File(const std::string& path, std::string_view content) {
-  std::string real = Resolve_Path(path);
+  std::string real = link_target(Resolve_Path(path));
   Temp_Beside temp = create_temp_beside(real);
   try {
     write_all(temp.fd, content, temp.path);
@@ -363,7 +379,7 @@ void Remove_Left_Over_Temporaries(const std::string& dir) {
 
 void Rename_File(const std::string& from, const std::string& to) {
   std::string real_from = Resolve_Path(from);
-  std::string real_to = Resolve_Path(to);
+  std::string real_to = link_target(Resolve_Path(to));
   if (::rename(real_from.c_str(), real_to.c_str()) != 0)
     throw Io_Error("renaming", real_from, errno);
 }
@@ -397,7 +413,7 @@ bool Replace_With_Copy(const std::string& source, const std::string& target) {
   std::string real_source = Resolve_Path(source);
   Fd in(::open(real_source.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.get() < 0) return false;
-  std::string real_target = Resolve_Path(target);
+  std::string real_target = link_target(Resolve_Path(target));
   Temp_Beside temp = create_temp_beside(real_target);
   try {
     char buffer[65536];

@@ -57,7 +57,9 @@ std::string Join_Lines(const std::vector<std::string>& lines);
 
 // Writes `content` to a temporary file beside the target and renames it over the target, so a
 // crash leaves the old or the new file, never neither and never half of one. The target keeps its
-// name and its permissions.
+// name and its permissions. A symbolic link at the target is followed, as every read and append
+// follows it: the file it points to is replaced and the link stays (so do Replace_With_Copy and
+// Rename_File's target).
 void Replace_File(const std::string& path, std::string_view content);
 // Appends to the file, creating it when missing. All of it or nothing: a write that fails part way
 // (a full disk) puts the file back as it was before it throws Io_Error.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -52,6 +53,26 @@ TEST(Files, A_Rewrite_Keeps_The_Files_Name_And_Permissions) {
   ASSERT_EQ(::stat((dir / "murkhol3.dat").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
   EXPECT_EQ(List_Directory_Upper(dir.Path()).size(), 1u) << "no temporary file is left behind";
+}
+
+// A sysop's symbolic link to a data file is followed by appends and rewrites alike: the file it
+// points to changes and the link stays a link.
+TEST(Files, Links_To_Data_Files_Are_Followed_By_Every_Write) {
+  Temp_Dir dir;
+  std::filesystem::create_directory(dir / "elsewhere");
+  const std::string target = dir / "elsewhere/talk.txt";
+  make_exactly(target, "old\r\n");
+  ASSERT_EQ(::symlink("elsewhere/talk.txt", (dir / "MURKTALK.TXT").c_str()), 0);
+  Append_Text(dir / "MURKTALK.TXT", "appended\r\n");
+  EXPECT_EQ(Read_File(target), "old\r\nappended\r\n");
+  Replace_File(dir / "MURKTALK.TXT", "rewritten\r\n");
+  EXPECT_EQ(Read_File(target), "rewritten\r\n");
+  make_exactly(dir / "MURKPLAY.DAT", "database");
+  EXPECT_TRUE(Replace_With_Copy(dir / "MURKPLAY.DAT", dir / "MURKTALK.TXT"));
+  EXPECT_EQ(Read_File(target), "database");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "MURKTALK.TXT"));
+  EXPECT_EQ(std::filesystem::directory_iterator(dir / "elsewhere")->path(), target)
+      << "no temporary file is left beside the target";
 }
 
 TEST(Files, Copies_Replace_Their_Target_Only_When_Complete) {

@@ -5,11 +5,13 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include "common/lock_file.hpp"
 #include "platform/files.hpp"
+#include "support/drop_support.hpp"
 #include "support/e2e_driver.hpp"
 #include "support/e2e_game.hpp"
 
@@ -58,6 +60,29 @@ TEST(Lock_Wait, The_Hosts_Request_To_End_Is_Seen_While_A_Node_Waits) {
               "murkhol3 " + std::to_string(::getpid()) + "\r\n");
     EXPECT_TRUE(File_Exists(info_before));
   }
+}
+
+// Lock names a hostile hand made into links and a FIFO: the visit goes on as usual, and the files
+// the links point to are never written. Before, the hard link's file was truncated and given our
+// marker after the wait, and the symbolic link halted every visit at start-up.
+TEST(Lock_Wait, Links_And_A_Fifo_At_Lock_Names_Neither_Halt_A_Visit_Nor_Reach_Their_Targets) {
+  E2e_Game game;
+  const std::string victim = game.root / "victim.txt";
+  Replace_File(victim, "precious");
+  ASSERT_EQ(::link(victim.c_str(), (game.lord_dir + "PLAYER.DAX").c_str()), 0);
+  ASSERT_EQ(::symlink(victim.c_str(), (game.module_dir + "MURKPLAY.DAX").c_str()), 0);
+  ASSERT_EQ(::mkfifo((game.module_dir + "MURKHOL3.DAX").c_str(), 0666), 0);
+  E2e_Driver door(E2e_Driver::Mode::Pty);
+  ::setenv("MURK_STALE_LOCK_MS", "20", 1);  // the hard link is another program's lock file
+  game.Run(door, game.Entry_Command(), 0, "2026-03-10T21:00:00");
+  ::unsetenv("MURK_STALE_LOCK_MS");
+  const Plain_Visit visit = Play_In_And_Out(door);
+  EXPECT_TRUE(visit.reached_menu);
+  EXPECT_EQ(visit.exit_code, 0);
+  EXPECT_EQ(Read_File(victim), "precious");
+  for (const std::string& lock : {game.lord_dir + "PLAYER.DAX", game.module_dir + "MURKPLAY.DAX",
+                                  game.module_dir + "MURKHOL3.DAX"})
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(lock))) << lock;
 }
 
 }  // namespace
