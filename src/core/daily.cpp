@@ -314,7 +314,10 @@ void Find_Player_Record(Session& session) {
       session.player = records[*chosen];
       session.player_index = static_cast<int>(*chosen);
       Player_Record& p = session.player;
-      p.Visits_Today() = session.Maintenance_Ran ? 1 : p.Visits_Today() + 1;
+      if (session.Maintenance_Ran)
+        p.Visits_Today() = 1;
+      else
+        Count_Up(p.Visits_Today(), 1);
       if (Upper_Copy(p.Lord_Name()) != Upper_Copy(lord_name)) {
         p.set_Lord_Name(lord_name);
         Door_Blank_Lines(door, 1);

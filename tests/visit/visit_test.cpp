@@ -119,7 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Visits_Limit,
     testing::Values(Limit_Case{3, 3, "NOTICE:  This is your Fourth visit to The Lair today.", 4},
                     Limit_Case{0, -1, "NOTICE:  This is visit #1 to The Lair today.", 1},
-                    Limit_Case{5, 9, "NOTICE:  This is visit #10 to The Lair today.", 10}));
+                    Limit_Case{5, 9, "NOTICE:  This is visit #10 to The Lair today.", 10},
+                    // The one-byte count stops at its top instead of starting again at 0.
+                    Limit_Case{5, 255, "NOTICE:  This is visit #255 to The Lair today.", 255}));
 
 // The player is asleep in the inn and started by LORD with \WAKEUP.
 void Make_Sleeper(Visit_Fixture& visit) {
