@@ -152,6 +152,8 @@ void Go_To_Sleep(Session& session, std::int32_t price) {
   Save_Player_Record(session);
 
   if (session.Spouse_Asleep) {
+    // The start-up leaves the spouse's name blank; the screens that name the spouse find it.
+    Find_Spouse_Name(session);
     Door_Blank_Lines(door, 1);
     Door_More(door);
     Door_Blank_Lines(door, 1);
@@ -253,6 +255,7 @@ void Wake_Up(Session& session) {
   Door_Blank_Lines(door, 1);
 
   if (session.Spouse_Asleep) {
+    Find_Spouse_Name(session);
     Door_Print_Line(
         door, "  `!You pause long enough to kiss your spouse, `$" + session.Spouse_Name + ", `!on");
     Door_Print_Line(door, std::string("  `!the cheek, being careful not to disturb your `%") +

@@ -103,7 +103,9 @@ void Visit_Fixture::Enter_Lair() {
   session.player_index = 0;
   session.Is_Female = session.lord.Sex() == Lord_Female;
   session.Set_Class_Word();
-  Find_Spouse_Name(session);
+  // The start-up finds the spouse's name only for its own notices and leaves it blank again:
+  // every screen that shows the name finds it itself.
+  session.Spouse_Name = " ";
   for (std::size_t i = 0; i < session.Vault_Codes.size(); ++i)
     session.Vault_Codes[i] = Lair_Vault_Codes[i];
 }

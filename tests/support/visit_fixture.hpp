@@ -111,7 +111,8 @@ class Visit_Fixture {
   // The state an event starts from: the drop file and the player's LORD record loaded, the
   // configuration read, the player's module record (as the start of a visit makes it, with
   // Visit_Setup::module_fields) in memory and as the only record of MURKPLAY.DAT, and the visit's
-  // values the start-up sets: Is_Female, Class_Word, the spouse's name and Lair_Vault_Codes.
+  // values the start-up sets: Is_Female, Class_Word, Lair_Vault_Codes, and the spouse's name left
+  // blank as the start-up leaves it.
   void Enter_Lair();
   // Runs an event on the records as the test set them (the LORD record is stored first, so the
   // files start from what the session holds). True when the event ended the program.
