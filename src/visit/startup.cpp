@@ -215,11 +215,14 @@ void Scan_Out_Files(Session& session) {
       if (!lines.empty()) first_line = lines[0];
     }
     const std::string line = Upper_Copy(Strip_Codes(first_line));
+    // The module's OUT file stays in LORD's directory after its player wakes up, then saying
+    // "is visiting": only the sleeping line makes a sleeper, for the count, the spouse and the
+    // player alike.
     if (line.find("\"MURKHOLLOW\"") == std::string::npos) continue;
+    if (line.find("IS SLEEPING AT") == std::string::npos) continue;
     ++session.Sleepers_Count;
     if (n == session.lord.Married_To()) session.Spouse_Asleep = true;
-    if (line.find("IS SLEEPING AT") != std::string::npos && n == session.info.PlayNum)
-      session.Asleep_Per_Out_File = true;
+    if (n == session.info.PlayNum) session.Asleep_Per_Out_File = true;
   }
 }
 

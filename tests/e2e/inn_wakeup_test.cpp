@@ -12,6 +12,7 @@
 
 #include "standin/lord_dir.hpp"
 #include "standin/player_setup.hpp"
+#include "support/drop_support.hpp"
 #include "support/e2e_game.hpp"
 
 namespace murk::test {
@@ -88,6 +89,85 @@ TEST(Inn_Wake_Up, Sleep_Then_Lord_Follows_The_Out_File_And_Wakes_The_Player) {
     EXPECT_EQ(lord.Lays(), 1);
     EXPECT_EQ(lord.Hit_Max(), 45);
   }
+}
+
+// Two married players sleep and wake in turn through the real program, as LORD runs them. What
+// each sees of the other is taken from the OUT files the module left, as LORD leaves them: one
+// stays after its player wakes up, saying that the player is visiting.
+class Married_Sleepers {
+ public:
+  Married_Sleepers()
+      : game({.players = "[player]\nName = Tess\nReal_Name = Tess Tester\nSex = 5\nLevel = 12\n"
+                         "Gold = 40000\nCharm = 2000\nMarried_To = 1\n"
+                         "[player]\nName = Bob\nReal_Name = Bob Other\nLevel = 12\n"
+                         "Gold = 20000\nCharm = 2000\nMarried_To = 0\n"}) {}
+
+  // A visit from LORD's menu that rents Alec's room; what the player was shown.
+  std::string Sleep(int player, const char* date) {
+    E2e_Driver evening(E2e_Driver::Mode::Pty);
+    game.Run(evening, game.Entry_Command(), player, date, "7");
+    int seen = Answer_More_Until(evening, {"Enter_IGM", Menu_Prompt});
+    if (seen == 0) {
+      evening.Type("A");
+      seen = Answer_More_Until(evening, {Menu_Prompt});
+    }
+    if (seen < 0) return "";
+    evening.Type("S");
+    if (Answer_More_Until(evening, {"So, will you pay the rental fee?"}) != 0) return "";
+    evening.Type("Y");
+    EXPECT_EQ(Answer_More_Until_Exit(evening), 0);
+    return Plain_Text(evening.Received());
+  }
+
+  // The next logon, which runs the OUT file's command: woken up, and back to LORD.
+  std::string Wake(int player, const char* date) {
+    std::optional<standin::Out_File> out = standin::Read_Out_File(game.lord_dir, player);
+    if (!out || !out->command) {
+      ADD_FAILURE() << "no wake-up command for player " << player;
+      return "";
+    }
+    E2e_Driver morning(E2e_Driver::Mode::Pty);
+    game.Run(morning, *out->command, player, date, "7");
+    if (Answer_More_Until(morning, {"Do you wish to return to LORD now? [y/N]"}) != 0) return "";
+    morning.Type("Y");
+    EXPECT_EQ(Answer_More_Until_Exit(morning), 0);
+    return Plain_Text(morning.Received());
+  }
+
+  E2e_Game game;
+};
+
+bool Has(const std::string& seen, std::string_view text) {
+  return seen.find(text) != std::string::npos;
+}
+
+TEST(Inn_Wake_Up, A_Spouse_Counts_As_Asleep_Only_While_Asleep_And_Is_Named) {
+  Married_Sleepers inn;
+  const int tess = 0, bob = 1;
+
+  // Tess takes a room first, then Bob: Alec moves him to her room and gives his rent back.
+  inn.Sleep(tess, "2026-03-10T21:00:00");
+  EXPECT_EQ(inn.game.Lord(tess).Gold(), 28000);
+  const std::string bob_sleeps = inn.Sleep(bob, "2026-03-10T22:00:00");
+  EXPECT_TRUE(Has(bob_sleeps, "\"I just remembered that Tess, your wife, ")) << bob_sleeps;
+  EXPECT_TRUE(Has(bob_sleeps, "where Tess is sleeping.")) << bob_sleeps;
+  EXPECT_EQ(inn.game.Lord(bob).Gold(), 20000);
+
+  // The next morning Tess wakes beside her sleeping husband, and kisses him.
+  const std::string tess_wakes = inn.Wake(tess, "2026-03-11T08:00:00");
+  EXPECT_TRUE(Has(tess_wakes, "You pause long enough to kiss your spouse, Bob, on")) << tess_wakes;
+  EXPECT_FALSE(Has(tess_wakes, "You get LAID"));
+
+  // Bob wakes after her: she is up, so there is nobody to kiss, and Leilani has her way.
+  const std::string bob_wakes = inn.Wake(bob, "2026-03-11T09:00:00");
+  EXPECT_FALSE(Has(bob_wakes, "kiss your spouse")) << bob_wakes;
+  EXPECT_TRUE(Has(bob_wakes, "You get LAID by that sexy hot tamale.")) << bob_wakes;
+  EXPECT_EQ(inn.game.Lord(bob).Lays(), 1);
+
+  // That evening Tess takes a room again. Bob is awake, so she pays for it and keeps paying.
+  const std::string tess_sleeps_again = inn.Sleep(tess, "2026-03-11T21:00:00");
+  EXPECT_FALSE(Has(tess_sleeps_again, "I just remembered")) << tess_sleeps_again;
+  EXPECT_EQ(inn.game.Lord(tess).Gold(), 16000);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/lord_host.hpp"
+#include "lair/stats.hpp"
 #include "lair/zelda.hpp"
 #include "platform/files.hpp"
 #include "support/golden_screen.hpp"
@@ -34,10 +35,14 @@ std::vector<std::string> Out_Lines(const Lair_Visit& v, int player = 0) {
   return v.Lord_Lines("OUT." + std::to_string(player));
 }
 
-// Bob already sleeps in the Inn: his OUT file is there when the visit starts.
-void Spouse_Sleeps_Here(Lair_Visit& v) {
-  Replace_File(v.lord_dir + "OUT.1", std::string(Sleeping_Line) + "\r\n" + "x\r\n");
+// Bob's OUT file is there when the visit starts: sleeping in the Inn, or left from a night
+// there, saying that he is up and about.
+void Spouse_Out_File(Lair_Visit& v, const char* line) {
+  Replace_File(v.lord_dir + "OUT.1", std::string(line) + "\r\n" + "x\r\n");
   Scan_Out_Files(v.session);
+}
+void Spouse_Sleeps_Here(Lair_Visit& v) {
+  Spouse_Out_File(v, Sleeping_Line);
 }
 
 // Lady Zelda's key first (when asked for), then a night at the Inn.
@@ -123,6 +128,18 @@ TEST(Inn, A_Spouse_Asleep_Here_Gets_The_Whole_Rent_Back) {
   }
 }
 
+TEST(Inn, A_Spouse_Who_Woke_Up_Is_No_Sleeper_Here) {
+  Lair_Visit v(Inn_Setup("Level = 12\nGold = 20000\nMarried_To = 1\n", "", "Married_To = 0\n"));
+  Spouse_Out_File(v, Visiting_Line);
+  EXPECT_FALSE(v.session.Spouse_Asleep);
+  EXPECT_EQ(v.session.Sleepers_Count, 0);
+  Stats_Screen(v.session);
+  EXPECT_TRUE(v.Shows("Spouse's Inn Status:  Not in Inn"));
+  Buy_Key_And_Sleep(v, false);
+  EXPECT_EQ(v.Lord().Gold(), 8000);
+  EXPECT_FALSE(v.Shows("I just remembered"));
+}
+
 TEST(Inn, The_Fairy_Goes_Home_And_Heals_The_Sleeper) {
   Lair_Visit v(Inn_Setup("Gold = 5000\nHit_Points = 7\nHit_Max = 30\n"));
   v.session.info.Fairy = true;
@@ -157,7 +174,7 @@ struct Wake_Case {
   std::string name;
   std::string fields;  // Tess's LORD fields (a fresh player has 200 gold and 20 of 20 hit points)
   int visits_today;
-  bool spouse_asleep;
+  const char* spouse_out_line;  // Bob's OUT file, or none
   std::int32_t gold_after, gold_today;
   std::int16_t hit_points_after, hit_max_after;
   bool laid;
@@ -170,7 +187,7 @@ TEST(Inn, Waking_Up) {
       {"temporary hit points are paid for",
        "Hit_Points = 150\nHit_Max = 100\n",
        2,
-       false,
+       nullptr,
        3700,
        3500,
        100,
@@ -181,7 +198,7 @@ TEST(Inn, Waking_Up) {
       {"at the gold cap nothing is paid",
        "Gold = 2000000000\nHit_Points = 150\nHit_Max = 100\n",
        2,
-       false,
+       nullptr,
        2000000000,
        0,
        100,
@@ -192,7 +209,7 @@ TEST(Inn, Waking_Up) {
       {"wounds are healed",
        "Hit_Points = 40\nHit_Max = 100\n",
        2,
-       false,
+       nullptr,
        200,
        0,
        100,
@@ -202,7 +219,7 @@ TEST(Inn, Waking_Up) {
       {"first visit with charm: the lay",
        "Charm = 100\n",
        1,
-       false,
+       nullptr,
        200,
        0,
        20,
@@ -212,7 +229,7 @@ TEST(Inn, Waking_Up) {
       {"she needs more charm",
        "Sex = 5\nCharm = 124\n",
        1,
-       false,
+       nullptr,
        200,
        0,
        20,
@@ -223,7 +240,7 @@ TEST(Inn, Waking_Up) {
       {"she has enough",
        "Sex = 5\nCharm = 125\n",
        1,
-       false,
+       nullptr,
        200,
        0,
        20,
@@ -233,7 +250,7 @@ TEST(Inn, Waking_Up) {
       {"repeat visit: no lay",
        "Charm = 100\n",
        2,
-       false,
+       nullptr,
        200,
        0,
        20,
@@ -244,7 +261,7 @@ TEST(Inn, Waking_Up) {
       {"spouse asleep: a kiss, no lay",
        "Charm = 100\nMarried_To = 1\n",
        1,
-       true,
+       Sleeping_Line,
        200,
        0,
        20,
@@ -253,6 +270,17 @@ TEST(Inn, Waking_Up) {
        {"You pause long enough to kiss your spouse, Bob, on",
         "being careful not to disturb your wife's sleep."},
        {"You get LAID"}},
+      {"spouse up and about: no kiss, the lay",
+       "Charm = 100\nMarried_To = 1\n",
+       1,
+       Visiting_Line,
+       200,
+       0,
+       20,
+       45,
+       true,
+       {"You get LAID by that sexy hot tamale."},
+       {"kiss your spouse"}},
   };
   for (const Wake_Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -266,7 +294,7 @@ TEST(Inn, Waking_Up) {
     v.session.Repeat_Visit = c.visits_today >= 2;
     v.session.Asleep_Per_Out_File = true;
     v.session.Sleep_Confirmed = true;
-    if (c.spouse_asleep) Spouse_Sleeps_Here(v);
+    if (c.spouse_out_line) Spouse_Out_File(v, c.spouse_out_line);
 
     Wake_Up(v.session);
     const Lord_Player lord = v.Lord();
