@@ -24,15 +24,21 @@ std::uintmax_t File_Size(const std::string& path) {
 
 // The kit's way of stopping when LORD's files do not give it a player: one line for the caller,
 // written as plain text (a path is not coded text), the same line for the sysop's log, and the
-// program's end; the exit steps still run.
-[[noreturn]] void Halt(Session& session, const std::string& line) {
+// program's end with `code`; the exit steps still run.
+[[noreturn]] void Halt(Session& session, const std::string& line, int code = 0) {
   std::cerr << "murkhol3: " << line << std::endl;
   Door& door = session.door;
   door.Foreground(15);
   door.Write_Line(line);
   door.Door_Delay(2000);
-  door.End_Program(0);
+  door.End_Program(code);
 }
+
+// A drop file that is not there is the run-time error of a file not found, the code any other
+// failed open ends the program with. It is also module mode's code for a command line that
+// cannot start a visit, which is what a LORD directory that holds no drop file mostly comes from:
+// a 3RDPARTY.DAT line, or an OUT file's wake-up command, that names the wrong directory.
+constexpr int Missing_Drop_File_Exit = 2;
 
 // PLAYER.DAT is LORD's: a partial record at its end (another player's, since this player's was
 // read whole) is left exactly as it is, but the sysop and the caller are told it is there.
@@ -54,7 +60,9 @@ void Load_Info(Session& session) {
   Door& door = session.door;
   const std::string path = session.paths.Info_File(session.node);
   std::optional<Info_Drop> info = Read_Info_Drop(path);
-  if (!info) Halt(session, "ERROR: Error1 opening " + path + " File, screaching to program halt!");
+  if (!info)
+    Halt(session, "ERROR: Error1 opening " + path + " File, screaching to program halt!",
+         Missing_Drop_File_Exit);
   session.info = *info;
   session.info_loaded = true;
   door.Set_User_Name(session.info.User_Name.substr(0, 30));

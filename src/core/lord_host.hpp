@@ -11,8 +11,8 @@ inline constexpr const char* News_Rule =
     "`0  --==--==--==--==--==--==--==--==--==--==--==--==--==--==--==--==--==";
 
 // Reads INFO.<node> into the session and then the player's LORD record. A missing drop file is
-// reported ("ERROR: Error1 opening ...") and ends the program; so does a PlayNum beyond the end of
-// PLAYER.DAT, without writing anything into PLAYER.DAT.
+// reported ("ERROR: Error1 opening ...") and ends the program with exit code 2; a PlayNum beyond
+// the end of PLAYER.DAT ends it too (code 0). Neither writes anything into PLAYER.DAT.
 void Load_Info(Session& session);
 // Writes INFO.<node> back with the minutes left, then waits 2 seconds.
 void Store_Info(Session& session);

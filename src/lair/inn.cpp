@@ -1,6 +1,7 @@
 #include "lair/inn.hpp"
 
 #include <algorithm>
+#include <iostream>
 #include <string>
 
 #include "common/lock_file.hpp"
@@ -49,20 +50,43 @@ void Write_Out_File(Session& session, const std::string& content) {
   Replace_File(path, content);
 }
 
+// The program as LORD is to start it again. Its directory is already absolute (found the way the
+// program was started), so the command works from whatever directory LORD runs it in.
+std::string Program_Path(const Session& session) {
+  return session.paths.program_dir + Name_Of(session.paths.program_file);
+}
+
 }  // namespace
 
 std::string Wake_Up_Command(const Session& session) {
-  // The program's directory is already absolute (found the way the program was started), so the
-  // command works from whatever directory LORD runs it in.
-  std::string program = session.paths.program_dir + Name_Of(session.paths.program_file);
-  std::string command = Wake_Up_Command(program, session.paths.lord_dir);
-  if (command.size() > Out_File_Line_Max) command.resize(Out_File_Line_Max);
-  return command;
+  return Wake_Up_Command(Program_Path(session), session.paths.lord_dir);
+}
+
+bool Inn_Takes_Sleepers(Session& session) {
+  const std::string program = Program_Path(session);
+  const std::string& lord_dir = session.paths.lord_dir;
+  if (Wake_Up_Command_Fits(program, lord_dir)) return true;
+  // A cut command would start the module with a LORD directory that does not exist, at every
+  // logon of the player, who would never wake up: no room is sold instead.
+  const std::string command = Wake_Up_Command(program, lord_dir);
+  std::cerr << "murkhol3: the Inn sells no rooms: the command that wakes a sleeper up, \""
+            << command << "\", is " << command.size() << " characters long, and an OUT file's "
+            << "line holds " << Out_File_Line_Max << "; shorten the path of the program ("
+            << program << ") or of the LORD directory (" << lord_dir << ")" << std::endl;
+  Terminal& door = session.door;
+  Door_Print_Line(door, "  `@Sorry, no rooms tonight: `0LORD could not wake you up on this BBS.");
+  Door_Print_Line(door, "  `0Nothing was charged.  Please tell your sysop about it.");
+  Door_Blank_Lines(door, 1);
+  return false;
 }
 
 void Stay_The_Night(Session& session) {
   Terminal& door = session.door;
   Door_Title(door, "  `#Staying The Night at `$Alec's `0Inn");
+  if (!Inn_Takes_Sleepers(session)) {
+    Door_More(door);
+    return;
+  }
   if (session.Has_Room_Key) {
     Door_Print_Line(door, "  `%\"I can see that you already have the room key `6...  `%I shall ");
     Door_Print_Line(door,

@@ -20,8 +20,12 @@ void Wake_Up(Session& session);
 
 // The OUT file's second line: the command that starts this program again as it was started, on
 // the node LORD puts in place of the *, for the LORD directory in use, with \WAKEUP. Directories
-// keep their case. Cut at Out_File_Line_Max characters like every OUT file line.
+// keep their case.
 std::string Wake_Up_Command(const Session& session);
+// True when that command fits on an OUT file's line. Otherwise no room can be sold, since LORD
+// could not wake the sleeper up: the caller is told so (nothing is charged), and standard error
+// names the limit and the paths to shorten.
+bool Inn_Takes_Sleepers(Session& session);
 
 // The Inn's rules.
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/lord_host.hpp"
+#include "lair/inn.hpp"
 #include "lair/lair_menu.hpp"
 #include "text/coded_text.hpp"
 #include "text/numbers.hpp"
@@ -19,6 +20,10 @@ void Sell_Room_Key(Session& session) {
   const std::string price = Format_Commas(session.Room_Key_Price);
   Door_Print_Line(door, "  `!Ahh, so you wish to stay in our `#Lair's `!enchanted Inn, eh?  ");
   Door_Blank_Lines(door, 1);
+  if (!Inn_Takes_Sleepers(session)) {
+    Door_More(door);
+    return;
+  }
   Door_Print_Line(door, "    `!The fee for one night's lodging is `$" + price + "`% Gold Coins.");
   Door_Blank_Lines(door, 1);
   if (lord.Gold() < session.Room_Key_Price) {

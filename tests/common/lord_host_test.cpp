@@ -20,7 +20,12 @@ TEST(Load_Info, A_Missing_Drop_File_Ends_The_Program_And_Writes_Nothing) {
   Delete_If_Present(visit.lord_dir + "INFO.1");
   const std::string players_before = visit.Lord_File("PLAYER.DAT");
 
-  EXPECT_THROW(Load_Info(visit.session), Program_End);
+  try {
+    Load_Info(visit.session);
+    ADD_FAILURE() << "the program went on without its drop file";
+  } catch (const Program_End& end) {
+    EXPECT_EQ(end.code, 2) << "a failed start ends with the code of a file not found";
+  }
   const std::string message =
       "ERROR: Error1 opening " + visit.lord_dir + "INFO.1 File, screaching to program halt!";
   EXPECT_NE(visit.Transcript().find(message), std::string::npos) << visit.Transcript();

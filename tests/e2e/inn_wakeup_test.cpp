@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.hpp"
 #include "standin/lord_dir.hpp"
 #include "standin/player_setup.hpp"
 #include "support/drop_support.hpp"
@@ -168,6 +169,58 @@ TEST(Inn_Wake_Up, A_Spouse_Counts_As_Asleep_Only_While_Asleep_And_Is_Named) {
   const std::string tess_sleeps_again = inn.Sleep(tess, "2026-03-11T21:00:00");
   EXPECT_FALSE(Has(tess_sleeps_again, "I just remembered")) << tess_sleeps_again;
   EXPECT_EQ(inn.game.Lord(tess).Gold(), 16000);
+}
+
+// A LORD directory whose path is so long that the command waking a sleeper would not fit on an
+// OUT file's line (80 characters).
+E2e_Game_Setup Long_Lord_Directory() {
+  return {.lord_dir_name = "a_really_long_directory_name_for_the_lord_game"};
+}
+
+TEST(Inn_Wake_Up, No_Room_Is_Sold_When_Lord_Could_Not_Wake_The_Sleeper) {
+  E2e_Game game(Long_Lord_Directory());
+  ASSERT_GT(game.program.size() + std::string(" /N* /G \\WAKEUP").size() + game.lord_dir.size(),
+            80u);
+  // On the socket, what the caller sees and what goes to standard error arrive apart.
+  E2e_Driver door(E2e_Driver::Mode::Socket);
+  game.Run(door, game.Entry_Command(), 0, Day_One, "7");
+  int seen = Answer_More_Until(door, {"Enter_IGM", Menu_Prompt});
+  ASSERT_GE(seen, 0);
+  if (seen == 0) {
+    door.Type("A");
+    ASSERT_EQ(Answer_More_Until(door, {Menu_Prompt}), 0);
+  }
+  door.Type("S");
+  ASSERT_EQ(Answer_More_Until(door, {"Sorry, no rooms tonight:"}), 0);
+  EXPECT_FALSE(door.Screen().Contains("So, will you pay the rental fee?"));
+  ASSERT_EQ(Answer_More_Until(door, {Menu_Prompt}), 0);
+  door.Type("L");
+  EXPECT_EQ(Answer_More_Until_Exit(door), 0);
+
+  EXPECT_EQ(game.Lord().Gold(), 5000) << "nothing is charged";
+  EXPECT_FALSE(standin::Read_Out_File(game.lord_dir, 0).has_value());
+  ASSERT_EQ(game.Records().size(), 1u);
+  EXPECT_FALSE(game.Records()[0].Asleep_In_Inn());
+  const std::string& logged = door.Local_Output();
+  EXPECT_NE(logged.find("an OUT file's line holds 80"), std::string::npos) << logged;
+  EXPECT_NE(logged.find("LORD directory (" + game.lord_dir + ")"), std::string::npos) << logged;
+}
+
+// An OUT file that an earlier release wrote with the command cut at 80 characters: LORD runs it
+// at the sleeper's logon, and the module, pointed at a LORD directory that does not exist, fails
+// to start. The host's log shows it in the exit code as well as on standard error.
+TEST(Inn_Wake_Up, A_Cut_Wake_Up_Command_Fails_To_Start_With_A_Non_Zero_Exit) {
+  E2e_Game game(Long_Lord_Directory());
+  const std::string whole = game.program + " /N* /G" + game.lord_dir + " \\WAKEUP";
+  const std::string cut = whole.substr(0, 80);
+  Replace_File(game.lord_dir + "OUT.0", "is sleeping at `#\"Murkhollow\".\r\n" + cut + "\r\n");
+
+  E2e_Driver morning(E2e_Driver::Mode::Pty);
+  game.Run(morning, cut, 0, Day_Two, "7");
+  EXPECT_EQ(morning.Wait_Exit(), 2);
+  const std::string seen = Plain_Text(morning.Received());
+  EXPECT_TRUE(Has(seen, "ERROR: Error1 opening " + cut.substr(cut.find("/G") + 2) + "/INFO.1"))
+      << seen;
 }
 
 }  // namespace

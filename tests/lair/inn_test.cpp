@@ -157,9 +157,6 @@ TEST(Inn, The_Wake_Up_Command_Names_This_Program_And_Directories_As_They_Are) {
        "/bbs/Doors/Murk/murkhol3 /N* /G/bbs/LORD/ \\WAKEUP"},
       {"/opt/murk/", "murkhol3", "/srv/Lord Game/",
        "/opt/murk/murkhol3 /N* /G/srv/Lord Game/ \\WAKEUP"},
-      // 81 characters and more are cut at 80, like every OUT file line.
-      {"/home/sysop/bbs/doors/lord-add-ons/murkhollow/", "murkhol3", "/home/sysop/bbs/doors/lord/",
-       "/home/sysop/bbs/doors/lord-add-ons/murkhollow/murkhol3 /N* /G/home/sysop/bbs/doo"},
   };
   for (const auto& c : cases) {
     test::Visit_Fixture visit;
@@ -167,6 +164,44 @@ TEST(Inn, The_Wake_Up_Command_Names_This_Program_And_Directories_As_They_Are) {
     visit.session.paths.program_file = c.program_file;
     visit.session.paths.lord_dir = c.lord_dir;
     EXPECT_EQ(Wake_Up_Command(visit.session), c.command);
+  }
+}
+
+// 81 characters would not fit on the OUT file's line: LORD would run a cut command at every
+// logon of the sleeper, who would never wake up.
+TEST(Inn, No_Room_Is_Sold_When_The_Wake_Up_Command_Would_Not_Fit_The_Out_File) {
+  EXPECT_TRUE(Wake_Up_Command_Fits("/home/sysop/bbs/doors/lord-add-ons/murkhollow/murkhol3",
+                                   "/srv/lord/"));  // 79 characters
+  EXPECT_TRUE(Wake_Up_Command_Fits("/home/sysop/bbs/doors/lord-add-ons/murkhollow/murkhol3",
+                                   "/srv/lord1/"));  // 80
+  const struct {
+    const char* seller;
+    const char* keys;
+    void (*event)(Session&);
+  } sellers[] = {{"Alec", "Y", Stay_The_Night}, {"Zelda", "BY", Lady_Zelda}};
+  for (const auto& seller : sellers) {
+    SCOPED_TRACE(seller.seller);
+    Lair_Visit v(Inn_Setup("Gold = 20000\n", seller.keys));
+    // A program directory just long enough, beside the real LORD directory.
+    const std::size_t rest = std::string("murkhol3 /N* /G \\WAKEUP").size() + v.lord_dir.size();
+    ASSERT_LT(rest + 2, 81u);
+    const std::string program_dir = "/" + std::string(81 - rest - 2, 'p') + "/";
+    v.session.paths.program_dir = program_dir;
+    ASSERT_EQ(Wake_Up_Command(v.session).size(), 81u);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(v.Run(seller.event));
+    const std::string logged = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(v.Shows("Sorry, no rooms tonight: LORD could not wake you up on this BBS."));
+    EXPECT_TRUE(v.Shows("Nothing was charged."));
+    EXPECT_FALSE(v.Shows("Gold Coins, in the Lair's Inn."));
+    EXPECT_FALSE(v.Shows("The fee for one night's lodging"));
+    EXPECT_EQ(v.Lord().Gold(), 20000);
+    EXPECT_FALSE(v.session.Has_Room_Key);
+    EXPECT_FALSE(File_Exists(v.lord_dir + "OUT.0"));
+    for (const std::string& part :
+         {std::string("is 81 characters long"), std::string("holds 80"),
+          "program (" + program_dir + "murkhol3)", "LORD directory (" + v.lord_dir + ")"})
+      EXPECT_NE(logged.find(part), std::string::npos) << part << " in: " << logged;
   }
 }
 
