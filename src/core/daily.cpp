@@ -1,7 +1,10 @@
 #include "core/daily.hpp"
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iostream>
+#include <tuple>
 #include <vector>
 
 #include "common/gossip_file.hpp"
@@ -249,6 +252,50 @@ void New_Day_Maintenance(Session& session, Stored_Date& stored, const Stored_Dat
   if (!File_Exists(session.paths.Player_Db())) session.Database_Exists = false;
 }
 
+std::string Date_Words(const Stored_Date& date) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
+  return text;
+}
+
+bool Before(const Stored_Date& a, const Stored_Date& b) {
+  return std::tie(a.year, a.month, a.day) < std::tie(b.year, b.month, b.day);
+}
+
+// MURKTIME.DAT is there but too short to hold a date, so the last rebuild's date is unknown. Every
+// visit writes the database, so the database's own date of change tells whether a visit, and with
+// it the day's rebuild, happened today already: a database last changed before today is rebuilt
+// (the unknown date counts as older than any), one changed today is kept. Either way the caller
+// and standard error are told, and the date file is written anew.
+Stored_Date Date_Of_Unreadable_Date_File(Session& session, std::size_t size,
+                                         const Stored_Date& today, Deferred_Screen& screen) {
+  const std::optional<Date_Time> changed = Modified_At(session.paths.Player_Db());
+  const Stored_Date changed_on =
+      changed ? Stored_Date{changed->year, changed->month, changed->day} : Stored_Date{};
+  const bool rebuild = changed && Before(changed_on, today);
+  std::cerr << "murkhol3: " << Resolve_Path(session.paths.Time_File()) << " holds " << size
+            << " bytes, too few for a date (6 bytes), so the date of the last daily rebuild is "
+               "unknown; ";
+  if (!changed)
+    std::cerr << "there is no player database yet, so a new one is made; ";
+  else
+    std::cerr << "MURKPLAY.DAT was last changed on " << Date_Words(changed_on)
+              << (rebuild ? ", before today, so the rebuild runs now; "
+                          : ", today, so today's rebuild is taken as done; ");
+  std::cerr << "the date file is written anew with today's date (" << Date_Words(today) << ")"
+            << std::endl;
+  screen.Blank();
+  screen.Line("  `@NOTICE:  `0MURKTIME.DAT `!holds `$" + std::to_string(size) +
+              " `!bytes, too few for a date.");
+  if (rebuild)
+    screen.Line("  `!The player database was last changed before today: `%a new day begins.");
+  else if (changed)
+    screen.Line("  `!The player database was changed today: `%the new day has begun already.");
+  screen.Line("  `!The date file is written anew with today's date.");
+  screen.Blank();
+  return rebuild ? Stored_Date{} : today;
+}
+
 }  // namespace
 
 std::string Maintenance_Date_Bytes(int year, int month, int day) {
@@ -267,9 +314,10 @@ void Check_New_Day(Session& session) {
   Deferred_Screen screen;
   {
     File_Lock time_lock = Lock_File(session.locks, session.paths.Time_File());
-    std::optional<Stored_Date> read;
-    if (auto bytes = Read_File_If_Present(session.paths.Time_File())) read = decode(*bytes);
+    const std::optional<std::string> bytes = Read_File_If_Present(session.paths.Time_File());
+    std::optional<Stored_Date> read = bytes ? decode(*bytes) : std::nullopt;
     if (!read) Replace_File(session.paths.Time_File(), encode(today));
+    if (bytes && !read) read = Date_Of_Unreadable_Date_File(session, bytes->size(), today, screen);
     Stored_Date stored = read.value_or(today);
 
     if (File_Exists(session.paths.Player_Db()))

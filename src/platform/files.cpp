@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <utility>
 
@@ -226,6 +227,15 @@ std::optional<std::string> Read_File_If_Present(const std::string& path) {
     content.append(buffer, static_cast<std::size_t>(n));
   }
   return content;
+}
+
+std::optional<Date_Time> Modified_At(const std::string& path) {
+  struct stat info;
+  if (::stat(Resolve_Path(path).c_str(), &info) != 0) return std::nullopt;
+  std::tm local{};
+  ::localtime_r(&info.st_mtime, &local);
+  return Date_Time{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday,
+                   local.tm_hour,        local.tm_min,     local.tm_sec};
 }
 
 std::string Read_File(const std::string& path) {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/clock.hpp"
+
 // Files as the module sees them: DOS-style names looked up without regard to case in their
 // directory (LORD run under an emulator leaves lower-case files beside upper-case ones), existing
 // files kept under the name they have, new files created under the name asked for, and every
@@ -43,6 +45,9 @@ std::vector<std::string> Directory_Names(const std::string& dir);
 
 // Every entry of a directory, keyed by its upper-cased name (an exact upper-case name wins).
 std::map<std::string, std::string> List_Directory_Upper(const std::string& dir);
+
+// When the file was last changed, as a local date and time; nothing when it does not exist.
+std::optional<Date_Time> Modified_At(const std::string& path);
 
 // The whole file. Throws Io_Error when it cannot be read.
 std::string Read_File(const std::string& path);

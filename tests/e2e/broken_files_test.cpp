@@ -322,6 +322,26 @@ std::vector<Broken_Case> Cases() {
          }});
   }
 
+  cases.push_back({"MURKTIME.DAT is cut short, the database last changed the day before",
+                   [](E2e_Game& game) -> std::shared_ptr<void> {
+                     Write(game.module_dir + "MURKPLAY.DAT", Bob_Record());
+                     Set_Changed_At(game.module_dir + "MURKPLAY.DAT", {2026, 3, 9, 1, 22, 0, 0});
+                     Write(game.module_dir + "MURKTIME.DAT", Cut(Stored_Date(2026, 3, 9), 3));
+                     return nullptr;
+                   },
+                   {"MURKTIME.DAT holds 3 bytes, too few for a date"},
+                   true,
+                   Visit_Writes,
+                   [](const E2e_Game& game, const Snapshot&) {
+                     // The day's rebuild ran: only the current player is left, and the date
+                     // file holds the day again.
+                     const std::vector<Player_Record> records = game.Records();
+                     ASSERT_EQ(records.size(), 1u);
+                     EXPECT_EQ(records[0].Real_Name(), "Tess Tester");
+                     EXPECT_EQ(Read_File(game.module_dir + "MURKTIME.DAT"),
+                               Stored_Date(2026, 3, 10));
+                   }});
+
   cases.push_back({"the LORD directory is a file",
                    [](E2e_Game&) -> std::shared_ptr<void> { return nullptr; },
                    {"INFO.1", "Run-time error 3", "path not found"},

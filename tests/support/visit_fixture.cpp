@@ -1,8 +1,10 @@
 #include "support/visit_fixture.hpp"
 
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -39,6 +41,21 @@ Settings instant_settings() {
 
 std::string Tess(std::string_view fields) {
   return "[player]\nName = Tess\nReal_Name = Tess Tester\n" + std::string(fields);
+}
+
+void Set_Changed_At(const std::string& path, const Date_Time& when) {
+  std::tm local{};
+  local.tm_year = when.year - 1900;
+  local.tm_mon = when.month - 1;
+  local.tm_mday = when.day;
+  local.tm_hour = when.hour;
+  local.tm_min = when.minute;
+  local.tm_sec = when.second;
+  local.tm_isdst = -1;
+  const std::time_t time = std::mktime(&local);
+  const timeval times[2] = {{time, 0}, {time, 0}};
+  if (::utimes(path.c_str(), times) != 0)
+    throw std::runtime_error("cannot set the time of last change of " + path);
 }
 
 Temp_Dir::Temp_Dir(const std::string& prefix) {

@@ -49,6 +49,9 @@ class Temp_Dir {
   std::string path_;
 };
 
+// Sets the file's time of last change to a local date and time.
+void Set_Changed_At(const std::string& path, const Date_Time& when);
+
 // Three level-1 players: 0 Tess Tester (male), 1 Bob Other, 2 Vera Third (female).
 inline constexpr const char* Default_Players = R"([player]
 Name = `%Sir Testalot

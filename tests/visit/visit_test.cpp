@@ -255,6 +255,64 @@ INSTANTIATE_TEST_SUITE_P(
                     Date_Case{{2026, 2, 28}, {2026, 3, 1}, true},   // the month test
                     Date_Case{{2026, 3, 10}, {2026, 3, 10}, false}));
 
+struct Short_Date_Case {
+  const char* name;
+  Date_Time database_changed;  // the visit's day is 10 March 2026
+  bool rebuilds;
+  const char* told;
+};
+
+class Short_Date_File : public testing::TestWithParam<Short_Date_Case> {};
+
+// A MURKTIME.DAT too short to hold a date: the day of the last rebuild is unknown, and the
+// database's own date of change decides.
+TEST_P(Short_Date_File, Is_Reported_And_The_Databases_Date_Decides_The_Rebuild) {
+  const Short_Date_Case& c = GetParam();
+  Visit_Fixture visit({.seed = Seed_Stranger, .keys = "L"});
+  Player_Record mine = visit.Record_For(0);
+  mine.Visits_Today() = 1;
+  visit.Put_Module_Records({Named("Bob Other", "Bob the Brave", 1), mine});
+  Set_Changed_At(visit.module_dir + "MURKPLAY.DAT", c.database_changed);
+  Replace_File(visit.module_dir + "MURKTIME.DAT", Time_File(2026, 3, 9).substr(0, 3));
+
+  testing::internal::CaptureStderr();
+  Run_Visit(visit);
+  const std::string logged = testing::internal::GetCapturedStderr();
+
+  const std::string seen = visit.Transcript();
+  EXPECT_TRUE(Contains(seen, "NOTICE:  MURKTIME.DAT holds 3 bytes, too few for a date.")) << seen;
+  EXPECT_TRUE(Contains(seen, c.told)) << seen;
+  EXPECT_EQ(Contains(seen, "Running New Day Maintenance."), c.rebuilds);
+  for (const std::string& part :
+       {visit.module_dir + "MURKTIME.DAT holds 3 bytes, too few for a date",
+        std::string(c.rebuilds ? "so the rebuild runs now" : "today's rebuild is taken as done"),
+        std::string("written anew with today's date (2026-03-10)")})
+    EXPECT_TRUE(Contains(logged, part)) << part << " in: " << logged;
+  const std::vector<Player_Record> records = visit.Module_Records();
+  ASSERT_EQ(records.size(), c.rebuilds ? 1u : 2u);
+  EXPECT_EQ(records.back().Real_Name(), "Tess Tester");
+  EXPECT_EQ(records.back().Visits_Today(), c.rebuilds ? 1 : 2);
+  EXPECT_EQ(visit.Module_File("MURKTIME.DAT"), Time_File(2026, 3, 10));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Short_Date_File,
+    testing::Values(
+        Short_Date_Case{"changed yesterday",
+                        {2026, 3, 9, 1, 23, 59, 0},
+                        true,
+                        "The player database was last changed before today: a new day begins."},
+        Short_Date_Case{"changed this morning",
+                        {2026, 3, 10, 2, 0, 1, 0},
+                        false,
+                        "The player database was changed today: the new day has begun already."}),
+    [](const testing::TestParamInfo<Short_Date_Case>& param_info) {
+      std::string name = param_info.param.name;
+      for (char& ch : name)
+        if (ch == ' ') ch = '_';
+      return name;
+    });
+
 TEST(Record_Lookup, Reports_A_Changed_Name_Number_And_Spouse) {
   Visit_Fixture visit({.seed = Seed_Stranger, .keys = "L"});
   Player_Record mine = Named("Tess Tester", "Old Name", 7);
