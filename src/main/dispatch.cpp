@@ -29,6 +29,9 @@ std::unique_ptr<Door> Make_Console(Signal_Watch& signals, const Settings& settin
   options.limits = false;
   options.delay_scale = settings.delay_scale;
   options.utf8 = Is_Terminal(Standard_Output) && Locale_Is_Utf8();
+  // What the sysop types during a wait is not taken from the terminal: a key the program asks
+  // for later still finds it there, and what is typed during the last waits reaches the shell.
+  options.waits_take_input = false;
   return std::make_unique<Door>(Make_Stdio_Transport(Standard_Input, Standard_Output, &signals),
                                 options);
 }

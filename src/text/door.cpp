@@ -242,7 +242,8 @@ void Door::Door_Delay(int milliseconds) {
   }
   int ms = scaled(milliseconds);
   if (ms <= 0) return;
-  handle_wait(transport_->Pause(ms));
+  handle_wait(options_.waits_take_input ? transport_->Pause(ms)
+                                        : transport_->Pause_Leaving_Input(ms));
 }
 
 void Door::Redraw_Status_Line() {

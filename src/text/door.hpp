@@ -27,6 +27,10 @@ struct Door_Options {
   double delay_scale = 1.0;
   // Show the status (program, user, minutes left) in the terminal's window title.
   bool status_in_title = false;
+  // Waits read what is typed meanwhile and keep it for the next read: a caller's type-ahead. Off,
+  // they leave it in the terminal, where the next read finds it as well and the shell gets what
+  // the program no longer reads: for the sysop's console programs.
+  bool waits_take_input = true;
 };
 
 // The door kit: everything the caller sees and types. Output is buffered and written in one piece

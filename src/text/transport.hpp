@@ -38,6 +38,10 @@ class Transport {
   // Waits `ms` milliseconds; input arriving meanwhile is kept for the next Receive. Ends early only
   // on Hangup, Terminate or Sysop_Exit.
   virtual Wait_Result Pause(int ms) = 0;
+  // Waits `ms` milliseconds without reading input: what is typed meanwhile stays where it is, for
+  // whatever reads it next (on a terminal, the shell once the program has ended). Ends early only
+  // on Terminate or Sysop_Exit. A transport without such a place pauses as Pause does.
+  virtual Wait_Result Pause_Leaving_Input(int ms) { return Pause(ms); }
 };
 
 }  // namespace murk

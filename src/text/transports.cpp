@@ -94,6 +94,15 @@ class Descriptor_Transport : public Transport {
     }
   }
 
+  Wait_Result Pause_Leaving_Input(int ms) override {
+    const std::int64_t deadline = Monotonic_Ms() + ms;
+    for (;;) {
+      if (auto event = signal_event()) return *event;
+      const auto wait_ms = static_cast<int>(std::max<std::int64_t>(0, deadline - Monotonic_Ms()));
+      if (wait_for_signal(wait_ms) == Ready::Timeout) return Wait_Result::Timeout;
+    }
+  }
+
  protected:
   // One read of what is there, protocol taken out; false when the connection is gone.
   virtual bool read_available(std::string& into) = 0;

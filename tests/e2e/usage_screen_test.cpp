@@ -58,5 +58,23 @@ TEST(Usage_Screen_Test, ShowsTheValidCommandLinesAndWaitsForAKey) {
   EXPECT_EQ(driver.Wait_Exit(), 0);
 }
 
+// The sysop runs the program from a shell and, while it says goodbye, types the next command:
+// the keys stay in the terminal, and the shell reads them once the program has ended.
+TEST(Usage_Screen_Test, Keys_Typed_During_The_Closing_Wait_Reach_The_Shell) {
+  E2e_Driver driver(E2e_Driver::Mode::Pty);
+  driver.Start(Launch{"/bin/sh",
+                      {"-c", "\"$0\"; read -r line; echo \"the shell read [$line]\"",
+                       std::string(MURK_BIN_DIR) + "/murkhol3"},
+                      // Waits of a fifth of their length: long enough to type into.
+                      {{"MURK_DELAY_SCALE", "0.2"}, {"LC_ALL", "C"}},
+                      {}});
+  ASSERT_TRUE(driver.Wait_For("  Press any key to carry onward"));
+  driver.Type("x");
+  ASSERT_TRUE(driver.Wait_For("  Returning you to the DOS command line prompt in 3 seconds."));
+  driver.Type("ls -l\n");
+  EXPECT_TRUE(driver.Wait_For("the shell read [ls -l]"));
+  EXPECT_EQ(driver.Wait_Exit(), 0);
+}
+
 }  // namespace
 }  // namespace murk::test
