@@ -3,11 +3,13 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/seccomp.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -161,6 +163,7 @@ void E2e_Driver::Start(const Launch& launch) {
   Exec_Text exec(launch);
   const std::string exec_failed = "e2e driver: cannot run " + launch.program + ": ";
   const std::string chdir_failed = "e2e driver: cannot enter " + launch.working_directory + ": ";
+  const std::string seccomp_failed = "e2e driver: cannot install the seccomp filter: ";
   const char* directory =
       launch.working_directory.empty() ? nullptr : launch.working_directory.c_str();
 
@@ -180,6 +183,11 @@ void E2e_Driver::Start(const Launch& launch) {
     local_fd_ = above_stdio(ends[0]);
     local_write = above_stdio(ends[1]);
   }
+
+  // With before_exec, the child waits for the parent's word (a byte on this pipe) before it runs
+  // the program.
+  int hold[2] = {-1, -1};
+  if (launch.before_exec && ::pipe2(hold, O_CLOEXEC) != 0) fail_setup("pipe");
 
   pid_t pid = ::fork();
   if (pid < 0) fail_setup("fork");
@@ -216,12 +224,29 @@ void E2e_Driver::Start(const Launch& launch) {
       ::fcntl(door_socket_, F_SETFD, flags & ~FD_CLOEXEC);
     }
     if (directory != nullptr && ::chdir(directory) != 0) die(chdir_failed);
+    if (hold[0] >= 0) {
+      ::close(hold[1]);
+      char word = 0;
+      while (::read(hold[0], &word, 1) < 0 && errno == EINTR) {
+      }
+    }
+    if (launch.seccomp_filter != nullptr &&
+        (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+         ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, launch.seccomp_filter) != 0))
+      die(seccomp_failed);
     ::execve(exec.Argv()[0], exec.Argv(), exec.Envp());
     die(exec_failed);
   }
 
   pid_ = pid;
   if (mode_ == Mode::Socket) ::setpgid(pid, pid);
+  if (hold[0] >= 0) {
+    ::close(hold[0]);
+    launch.before_exec(pid);
+    const char word = 1;
+    (void)!::write(hold[1], &word, 1);
+    ::close(hold[1]);
+  }
   close_fd(slave);
   close_fd(local_write);
   // The socket is the program's now, as a host hands it to a door.
@@ -404,6 +429,14 @@ void E2e_Driver::Read_For(std::chrono::milliseconds duration) {
   for (int left = remaining_ms(deadline); left > 0; left = remaining_ms(deadline)) {
     if ((line_ended_ || line_fd_ < 0) && (exit_status_ || pid_fd_ < 0)) break;
     read_available(left);
+  }
+  feed_until({});
+}
+
+void E2e_Driver::Read_Sent() {
+  for (std::size_t before = std::string::npos; before != received_.size();) {
+    before = received_.size();
+    read_available(0);
   }
   feed_until({});
 }

@@ -25,6 +25,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,8 @@
 #include <vector>
 
 #include "support/vterm_screen.hpp"
+
+struct sock_fprog;
 
 namespace murk::test {
 
@@ -56,6 +59,12 @@ struct Launch {
   std::vector<std::string> arguments;  // argv[1] onward; argv[0] is `program`
   std::vector<std::pair<std::string, std::string>> environment;  // added to (or replacing) ours
   std::string working_directory;                                 // empty: the test's own
+  // Called with the child's process id while the child waits to run the program, for a test that
+  // follows the program from its very first system call (see support/drop_trace.hpp).
+  std::function<void(pid_t)> before_exec = nullptr;
+  // A seccomp filter the child installs once before_exec has returned, just before it runs the
+  // program.
+  const sock_fprog* seccomp_filter = nullptr;
 };
 
 // What execve needs for a Launch, built before fork (the child may only make async-signal-safe
@@ -102,6 +111,9 @@ class E2e_Driver {
   // Reads and shows whatever the program sends during `duration`: for checking that nothing
   // happens while the caller sits idle (a correct program passes however slow the machine is).
   void Read_For(std::chrono::milliseconds duration);
+  // Reads what the program has sent so far, without waiting for more: for a program held still
+  // (support/drop_trace.hpp), whose output is all there.
+  void Read_Sent();
 
   // Keys as a caller types them; on the socket a 0xFF is sent twice, as telnet data must be.
   // False when the line is gone (hung up, or closed by the program).

@@ -44,11 +44,15 @@ void E2e_Game::Run(E2e_Driver& driver, const std::string& command, int player, c
     Replace_File(path, text);
   }
   std::vector<std::string> argv = standin::Command_Argv(command, node);
-  driver.Start(
-      Launch{argv.at(0),
-             {argv.begin() + 1, argv.end()},
-             {{"MURK_DELAY_SCALE", "0"}, {"MURK_SEED", seed}, {"MURK_DATE", date}, {"LC_ALL", "C"}},
-             {}});
+  std::vector<std::pair<std::string, std::string>> variables = {
+      {"MURK_DELAY_SCALE", delay_scale}, {"MURK_SEED", seed}, {"MURK_DATE", date}, {"LC_ALL", "C"}};
+  variables.insert(variables.end(), environment.begin(), environment.end());
+  driver.Start(Launch{argv.at(0),
+                      {argv.begin() + 1, argv.end()},
+                      std::move(variables),
+                      {},
+                      before_exec,
+                      seccomp_filter});
 }
 
 std::string E2e_Game::Entry_Command() const {

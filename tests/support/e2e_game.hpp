@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "common/igm_config.hpp"
 #include "common/lord_player.hpp"
@@ -44,6 +46,12 @@ class E2e_Game {
            const char* seed = "1", int node = 1);
   // Changes the drop file's text after Run writes it and before the program starts.
   std::function<void(std::string&)> edit_info;
+  // The program's MURK_DELAY_SCALE: waits are instant unless a test needs them to happen.
+  std::string delay_scale = "0";
+  // Passed on to the program's Launch.
+  std::function<void(pid_t)> before_exec;
+  const sock_fprog* seccomp_filter = nullptr;
+  std::vector<std::pair<std::string, std::string>> environment;  // added to Run's own
   // The module's entry from 3RDPARTY.DAT.
   std::string Entry_Command() const;
 

@@ -74,7 +74,7 @@ Wait_Result Script_Transport::Receive(std::string& into, int timeout_ms) {
 
 Wait_Result Script_Transport::Pause(int ms) {
   paused_ms_ += ms;
-  return Wait_Result::Timeout;
+  return ++pauses_ == hang_up_in_pause_ ? Wait_Result::Hangup : Wait_Result::Timeout;
 }
 
 }  // namespace murk::test

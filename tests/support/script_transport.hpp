@@ -27,6 +27,12 @@ class Script_Transport final : public Transport {
   Script_Transport& Idle();
   // The next wait for a key ends with the host's request to end the door.
   Script_Transport& Terminate();
+  // The caller hangs up during the door's `n`-th pause (counted from 1; the door pauses through
+  // the transport only at a delay scale above 0).
+  Script_Transport& Hang_Up_In_Pause(int n) {
+    hang_up_in_pause_ = n;
+    return *this;
+  }
   Script_Transport& Sysop_Exit();
 
   void Answer_More(const Screen_Model* screen) { screen_ = screen; }
@@ -40,8 +46,9 @@ class Script_Transport final : public Transport {
 
   const std::string& Output() const { return output_; }
   int Sends() const { return sends_; }
-  // Milliseconds of every pause asked for, after the door's scaling.
+  // Milliseconds of every pause asked for, after the door's scaling, and how many there were.
   long long Paused_Ms() const { return paused_ms_; }
+  int Pauses() const { return pauses_; }
   bool Exhausted() const { return steps_.empty(); }
   std::size_t Keys_Left() const;
 
@@ -56,6 +63,8 @@ class Script_Transport final : public Transport {
   std::string output_;
   int sends_ = 0;
   long long paused_ms_ = 0;
+  int pauses_ = 0;
+  int hang_up_in_pause_ = 0;
 };
 
 }  // namespace murk::test

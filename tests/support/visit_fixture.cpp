@@ -154,6 +154,13 @@ std::string Visit_Fixture::Stored(std::string_view fields) const {
   return text;
 }
 
+std::string Visit_Fixture::Stored_State() const {
+  const std::vector<std::string> info = Lord_Lines("INFO.1");
+  return "PLAYER.DAT:\n" + Lord_File("PLAYER.DAT") + "\nMURKPLAY.DAT:\n" +
+         Module_File("MURKPLAY.DAT") + "\nINFO.1: " + (info.size() > 3 ? info[3] : "") +
+         "\nLOGNOW.TXT:\n" + News();
+}
+
 std::unique_ptr<Vterm_Screen> Visit_Fixture::Caller_Screen(std::size_t bytes) const {
   auto screen = std::make_unique<Vterm_Screen>();
   screen->Feed(std::string_view(Output()).substr(0, bytes));

@@ -142,6 +142,9 @@ class Visit_Fixture {
   // The named fields as stored, in the "Name = value" lines they are named in (LORD's fields from
   // PLAYER.DAT, the module's from MURKPLAY.DAT): EXPECT_EQ(visit.Stored(after), after).
   std::string Stored(std::string_view fields) const;
+  // Everything a visit stores of what the caller earned or paid: both records files, the drop
+  // file's fairy line and the news, for comparing whole states.
+  std::string Stored_State() const;
 
   // The caller's screen as a terminal shows it after the first `bytes` bytes of output (all of
   // it by default).
