@@ -72,14 +72,17 @@ void Load_Info(Session& session) {
 }
 
 void Store_Info(Session& session) {
-  // Without a drop file read in this run there is nothing to give back, and none is made up.
-  if (session.info_loaded) {
-    // Minutes past the figure at entry leave 0, never a negative number read back as 65535.
-    int minutes = std::max(0, int{session.info.Minutes_Left} - session.door.Minutes_Used());
-    Write_Info_Drop(session.paths.Info_File(session.node), session.info,
-                    static_cast<std::uint16_t>(minutes));
-  }
+  Write_Info_Back(session);
   session.door.Door_Delay(2000);
+}
+
+void Write_Info_Back(Session& session) {
+  // Without a drop file read in this run there is nothing to give back, and none is made up.
+  if (!session.info_loaded) return;
+  // Minutes past the figure at entry leave 0, never a negative number read back as 65535.
+  int minutes = std::max(0, int{session.info.Minutes_Left} - session.door.Minutes_Used());
+  Write_Info_Drop(session.paths.Info_File(session.node), session.info,
+                  static_cast<std::uint16_t>(minutes));
 }
 
 void Load_Lord_Player(Session& session) {

@@ -16,6 +16,9 @@ inline constexpr const char* News_Rule =
 void Load_Info(Session& session);
 // Writes INFO.<node> back with the minutes left, then waits 2 seconds.
 void Store_Info(Session& session);
+// Store_Info without its wait: for an event that stores a change of the drop file together with
+// the rest of what the caller earned or paid, and keeps the pause for where it tells of it.
+void Write_Info_Back(Session& session);
 void Load_Lord_Player(Session& session);
 // Stores what this visit changed in the record since it was loaded or last stored, onto the record
 // as it is on disk now (under the lock), and takes the result as the session's record, so a change

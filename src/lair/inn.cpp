@@ -138,6 +138,26 @@ void Go_To_Sleep(Session& session, std::int32_t price) {
   const Inn_Words& words = words_for(session);
   if (player.Spouse_Num() != lord.Married_To()) player.Spouse_Num() = lord.Married_To();
 
+  // The night is stored whole before anything is shown or waited for: the room, the fairy who
+  // leaves and the wounds she heals, and the rent Alec gives back to a sleeping spouse's partner.
+  const bool fairy_leaves = session.info.Fairy;
+  std::int32_t healed = 0;
+  if (fairy_leaves) {
+    session.info.Fairy = false;
+    healed = std::max(0, std::int32_t{lord.Hit_Max()} - std::int32_t{lord.Hit_Points()});
+    if (healed > 0) lord.Hit_Points() = lord.Hit_Max();
+  }
+  if (session.Spouse_Asleep)
+    lord.Gold() += Bounded_Change(lord.Gold(), price, Max_Gold, 0, Add_Capped);
+  Write_Out_File(session, std::string("is sleeping at `#\"Murkhollow\".\r\n") +
+                              Wake_Up_Command(session) + "\r\n");
+  player.set_Asleep_In_Inn(true);
+  session.Sleep_Confirmed = true;
+  session.Asleep_Per_Out_File = true;
+  Store_Lord_Player_On(session);
+  Save_Player_Record(session);
+  if (fairy_leaves) Write_Info_Back(session);
+
   Door_Title(door, "  `#Getting your `0Inn `#Room");
   Door_Print_Line(door, "  `0Alec `!leads you to a private room guarded by two huge warriors!  ");
   Door_Blank_Lines(door, 1);
@@ -148,16 +168,13 @@ void Go_To_Sleep(Session& session, std::int32_t price) {
   Door_Print_Line(door, "  `%too.  You crawl into the soft bed, and soon fall fast asleep, ");
   Door_Print_Line(door, "  `%dreaming of the day you will slay the `@Red Dragon`%! ");
 
-  if (session.info.Fairy) {
+  if (fairy_leaves) {
     Door_Blank_Lines(door, 1);
     Door_Print_Line(door, "  `6While you sleep, your little `#Fairy `6leaves, and goes home.");
     Door_Print_Line(door, "  `6After all, he gets his freedom back now that you are sleeping. ");
-    session.info.Fairy = false;
-    Store_Info(session);
-    if (lord.Hit_Points() < lord.Hit_Max()) {
-      const std::int32_t healed = std::int32_t{lord.Hit_Max()} - std::int32_t{lord.Hit_Points()};
-      lord.Hit_Points() = lord.Hit_Max();
-      Store_Lord_Player_On(session);
+    // The pause of giving the drop file back to LORD, written above with the rest.
+    door.Door_Delay(2000);
+    if (healed > 0) {
       Door_Blank_Lines(door, 1);
       Door_Print_Line(door,
                       "  `6But before he goes, your `#Fairy `6leaves you a parting present: ");
@@ -167,13 +184,6 @@ void Go_To_Sleep(Session& session, std::int32_t price) {
       Door_Print_Line(door, "  `%You had `$" + fmt(healed) + " `0wounded `!Hit-Points `0healed.");
     }
   }
-
-  Write_Out_File(session, std::string("is sleeping at `#\"Murkhollow\".\r\n") +
-                              Wake_Up_Command(session) + "\r\n");
-  player.set_Asleep_In_Inn(true);
-  session.Sleep_Confirmed = true;
-  session.Asleep_Per_Out_File = true;
-  Save_Player_Record(session);
 
   if (session.Spouse_Asleep) {
     // The start-up leaves the spouse's name blank; the screens that name the spouse find it.
@@ -195,8 +205,6 @@ void Go_To_Sleep(Session& session, std::int32_t price) {
     Door_Print_Line(
         door, "  `$Alec `!as he guides you to where `$" + session.Spouse_Name + " `!is sleeping. ");
     Door_Blank_Lines(door, 1);
-    lord.Gold() += Bounded_Change(lord.Gold(), price, Max_Gold, 0, Add_Capped);
-    Store_Lord_Player_On(session);
     Door_Print_Line(door, "  `!You lay your weapon and armour down on a chair near the bed, ");
     Door_Print_Line(door, std::string("  `!and lie down beside your `%") + words.spouse +
                               ", `!and go back to sleep. ");
@@ -215,6 +223,39 @@ void Wake_Up(Session& session) {
   Player_Record& player = session.player;
   const Inn_Words& words = words_for(session);
 
+  // The morning is stored whole before its first pause: the sleeper is awake (the OUT file says
+  // so too), paid for the hit points above the maximum and healed, has had a night of passion
+  // with the waker when one is due, and has the day's visit counted.
+  session.Asleep_Per_Out_File = false;
+  session.Sleep_Confirmed = false;
+  player.set_Asleep_In_Inn(false);
+  const std::int32_t extra = std::max(0, std::int32_t{lord.Hit_Points()} - lord.Hit_Max());
+  std::int32_t paid = 0;
+  if (extra > 0) {
+    paid = Bounded_Change(lord.Gold(), Pay_For_Extra_Hit_Points(extra), Max_Gold, 0, Add_Capped);
+    lord.Gold() += paid;
+    if (paid > 0) player.Gold_Today() += paid;
+    lord.Hit_Points() = lord.Hit_Max();
+  }
+  const std::int32_t healed = std::max(0, std::int32_t{lord.Hit_Max()} - lord.Hit_Points());
+  if (healed > 0) lord.Hit_Points() = lord.Hit_Max();
+  const bool passion = !session.Spouse_Asleep &&
+                       lord.Charm() >= Charm_For_Passion(lord.Level(), session.Is_Female) &&
+                       player.Visits_Today() == 1;
+  if (passion) {
+    lord.Lays() += Bounded_Change(lord.Lays(), 1, Stat_Cap, 0, Add_Capped);
+    Count_Up(player.Lays_Today(), 1);
+    const std::int32_t hp_bonus =
+        Bounded_Change(lord.Hit_Max(), Lay_Hit_Max_Bonus, Stat_Cap, 0, Add_Capped);
+    lord.Hit_Max() += hp_bonus;
+    player.Max_Hp_Today() += hp_bonus;
+  }
+  const int visits = player.Visits_Today();
+  if (!session.Repeat_Visit) player.Visits_Today() = 1;
+  Store_Lord_Player_On(session);
+  Save_Player_Record(session);
+  Write_Out_File(session, "is visiting at `#\"Murkhollow\".\r\n");
+
   Door_Title(door, "  `#The next morning over at the `!Lair's `0Inn `%...");
   Door_Print_Line(door, std::string("  `!You are awakened by the extremely sexy `#") + words.waker +
                             " `!on this ");
@@ -231,44 +272,26 @@ void Wake_Up(Session& session) {
   Door_Print_Line(door, "  `!All of your `%Hit-Points `!have been recharged. ");
   Door_Blank_Lines(door, 1);
 
-  session.Asleep_Per_Out_File = false;
-  session.Sleep_Confirmed = false;
-  player.set_Asleep_In_Inn(false);
-
-  if (lord.Hit_Points() > lord.Hit_Max()) {
-    const std::int32_t extra = std::int32_t{lord.Hit_Points()} - std::int32_t{lord.Hit_Max()};
-    const std::int32_t pay = Pay_For_Extra_Hit_Points(extra);
-    const std::int32_t change = Bounded_Change(lord.Gold(), pay, Max_Gold, 0, Add_Capped);
-    lord.Gold() += change;
-    if (change > 0) player.Gold_Today() += change;
-    lord.Hit_Points() = lord.Hit_Max();
-    Store_Lord_Player_On(session);
-    Save_Player_Record(session);
-    if (change > 0) {
-      Door_Print_Line(door, "  `@ - - - - - - - - - - - - - - - - - - - - - - - - - - - -");
-      Door_Print_Line(door, "  `%\"`0We recently decided to pay our customers for any");
-      Door_Print_Line(door, "  `0temporary `%Hit-Points `0that they wake up with.  So");
-      Door_Print_Line(door, "  `0here is `$" + fmt(change) + " `!Gold Coins `0for them,`%\" `!" +
-                                words.waker + " `%says.");
-      Door_Blank_Lines(door, 1);
-      Door_Print_Line(door, "  `#  You add the `0Gold coins `#to your purse.");
-      Door_Blank_Lines(door, 1);
-      Door_Print_Line(door, "  `0  You currently have `!" + fmt(lord.Gold()) + " `#Gold in Hand.");
-      Door_Blank_Lines(door, 1);
-      Door_Print_Line(
-          door, "  `0  \"We healed `$" + fmt(extra) + " `!temporary Hit-Points `0that you had.\" ");
-      Door_Blank_Lines(door, 1);
-    }
+  if (paid > 0) {
+    Door_Print_Line(door, "  `@ - - - - - - - - - - - - - - - - - - - - - - - - - - - -");
+    Door_Print_Line(door, "  `%\"`0We recently decided to pay our customers for any");
+    Door_Print_Line(door, "  `0temporary `%Hit-Points `0that they wake up with.  So");
+    Door_Print_Line(door, "  `0here is `$" + fmt(paid) + " `!Gold Coins `0for them,`%\" `!" +
+                              words.waker + " `%says.");
+    Door_Blank_Lines(door, 1);
+    Door_Print_Line(door, "  `#  You add the `0Gold coins `#to your purse.");
+    Door_Blank_Lines(door, 1);
+    Door_Print_Line(door, "  `0  You currently have `!" + fmt(lord.Gold()) + " `#Gold in Hand.");
+    Door_Blank_Lines(door, 1);
+    Door_Print_Line(
+        door, "  `0  \"We healed `$" + fmt(extra) + " `!temporary Hit-Points `0that you had.\" ");
+    Door_Blank_Lines(door, 1);
   }
-  if (lord.Hit_Points() < lord.Hit_Max()) {
-    const std::int32_t healed = std::int32_t{lord.Hit_Max()} - std::int32_t{lord.Hit_Points()};
-    lord.Hit_Points() = lord.Hit_Max();
-    Store_Lord_Player_On(session);
+  if (healed > 0) {
     Door_Print_Line(door, "  `0Your injuries are all healed`%!  `$" + fmt(healed) +
                               " `!Hit-points `0were healed. ");
     Door_Blank_Lines(door, 1);
   }
-  Save_Player_Record(session);
 
   Door_More(door);
   Door_Print_Line(door,
@@ -285,22 +308,13 @@ void Wake_Up(Session& session) {
     Door_Print_Line(door, std::string("  `!the cheek, being careful not to disturb your `%") +
                               words.spouse_possessive + " `!sleep.");
     Door_Blank_Lines(door, 1);
-  } else if (lord.Charm() >= Charm_For_Passion(lord.Level(), session.Is_Female) &&
-             player.Visits_Today() == 1) {
+  } else if (passion) {
     Door_Print_Line(door, std::string("  `0Feeling extremely turned on by `#") + words.waker +
                               ", `0you let loose all of your");
     Door_Print_Line(
         door, std::string("  `0inhibitions, and engage in some really steamy passion with `%") +
                   words.lover);
     Door_Blank_Lines(door, 1);
-    lord.Lays() += Bounded_Change(lord.Lays(), 1, Stat_Cap, 0, Add_Capped);
-    Count_Up(player.Lays_Today(), 1);
-    const std::int32_t hp_bonus =
-        Bounded_Change(lord.Hit_Max(), Lay_Hit_Max_Bonus, Stat_Cap, 0, Add_Capped);
-    lord.Hit_Max() += hp_bonus;
-    player.Max_Hp_Today() += hp_bonus;
-    Store_Lord_Player_On(session);
-    Save_Player_Record(session);
     Door_Print_Line(door, "    `$You get `!LAID `$by that sexy hot tamale. Boy was it good`%!!");
     Door_Blank_Lines(door, 1);
     Door_Print_Line(door, std::string("  `!Afterwards, you both get dressed, and ") + words.waker +
@@ -312,21 +326,18 @@ void Wake_Up(Session& session) {
   }
 
   Door_Blank_Lines(door, 1);
-  Door_Print_Line(door, "  `0You have made `$" + std::to_string(player.Visits_Today()) +
-                            " `!Visits `0so far today.");
+  Door_Print_Line(door,
+                  "  `0You have made `$" + std::to_string(visits) + " `!Visits `0so far today.");
   Door_Blank_Lines(door, 1);
   if (session.Repeat_Visit) {
     Door_Print_Line(door, "  `!You leave your room in the `0Inn, `!and start looking around");
     Door_Print_Line(door, "  `!outside to see what you want to do next on this fine day.");
   } else {
-    player.Visits_Today() = 1;
-    Save_Player_Record(session);
     Door_Print_Line(door, "  `!You head out of the `#Lair's `0Inn, `!trying to decide whether ");
     Door_Print_Line(door, "  `!to stick around awhile, or head for `0Town `%...");
   }
   Door_Print_Line(door, "  `#============================================================= ");
   Door_Blank_Lines(door, 1);
-  Write_Out_File(session, "is visiting at `#\"Murkhollow\".\r\n");
   Door_More(door);
 }
 

@@ -267,8 +267,6 @@ void Horse_Wish(Session& session, Wish_Visit& visit) {
 void Fairy_Wish(Session& session, Wish_Visit& visit) {
   visit.had_fairy = session.info.Fairy;
   session.info.Fairy = true;
-  // LORD reads the fairy from the drop file, so it is given back at once.
-  Store_Info(session);
   Write_News(session, Well_Headline(session, true),
              "  `0The lucky warrior was granted a `!Fairy `0by the Genie.");
   Grant(visit, Status_Kind::Fairy);
@@ -303,6 +301,8 @@ void Status_Wish(Session& session, Wish_Visit& visit, char key) {
     case 'Q':
       session.Is_Female = lord.Sex() != Lord_Female;
       lord.Sex() = session.Is_Female ? Lord_Female : 0;
+      Write_News(session, Well_Headline(session, false),
+                 "  `0The warrior was granted a `%Sex Change.  `!Weird wish, that one.");
       Grant(visit, Status_Kind::Sex_Change);
       break;
     case 'R':
@@ -542,8 +542,6 @@ void Wish_Status_Text(Session& session, const Wish_Visit& visit) {
       Door_Blank_Lines(door, 1);
       Door_Print_Line(door, "  `%Your armour has been magically altered to fit your new body`0!");
       Door_Print_Line(door, "  `%Naturally, you check yourself out in a nearby mirror. `@<G> ");
-      Write_News(session, Well_Headline(session, false),
-                 "  `0The warrior was granted a `%Sex Change.  `!Weird wish, that one.");
       break;
     case Status_Kind::Flirt_Bard:
       Door_Print_Line(door, bard_return);
@@ -634,13 +632,18 @@ void Wishing_Well(Session& session) {
   else
     Status_Wish(session, visit, key);
 
+  // What the wish granted, its count and its news are stored before anything is shown, and
+  // before the pause in which a fairy is given to LORD (which reads it from the drop file): a
+  // caller who hangs up in it has neither a free fairy nor a lost wish.
+  if (visit.counts) Count_Up(session.player.Wishes_Today(), 1);
+  Store_Lord_Player_On(session);
+  Save_Player_Record(session);
+  if (visit.status == Status_Kind::Fairy) Store_Info(session);
+
   Door_Blank_Lines(door, 1);
   if (visit.outcome == Outcome::Amount) Wish_Report(session, visit);
   if (visit.status != Status_Kind::None) Wish_Status_Text(session, visit);
-  if (visit.counts) Count_Up(session.player.Wishes_Today(), 1);
-  Store_Lord_Player_On(session);
   Door_Blank_Lines(door, 1);
-  Save_Player_Record(session);
   Door_More(door);
 }
 
