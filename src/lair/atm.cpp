@@ -220,44 +220,63 @@ void Atm_Service(Session& session) {
 }
 
 void Gold_Theft(Session& session) {
-  Terminal& door = session.door;
-  Lord_Player& lord = session.lord;
-  const std::int32_t stolen = Theft_Share(lord.Gold());
-  lord.Gold() -= stolen;
-  session.player.Gold_Today() -= stolen;
-  Door_Print_Line(door, "  `6============================================================== ");
-  Door_Print_Line(door,
-                  "  `@OH NO!!!  `6You suddenly notice that `!HALF `6of your `$Gold `6is `@GONE!!");
-  Door_Print_Line(door,
-                  "    `2Those skunks stole `$" + Format_Commas(stolen) + " `!Gold `2from you`%!");
-  Door_Blank_Lines(door, 1);
-  Door_Print_Line(door, "    `#But at least they left you `!half `#of what you had.");
-  Door_Print_Line(door, "    `%You now have `0" + Format_Commas(lord.Gold()) + " `$Gold coins.");
+  Show_Gold_Theft(session.door, Steal_Half_Gold(session));
 }
 
 void Gem_Theft(Session& session) {
-  Terminal& door = session.door;
-  Lord_Player& lord = session.lord;
-  const std::int32_t stolen = Theft_Share(lord.Gems());
-  lord.Gems() -= stolen;
-  session.player.Gems_Today() -= stolen;
-  Door_Print_Line(door, "  `6============================================================== ");
-  Door_Print_Line(door, "  `@CRAP!! `6You notice that `!HALF `6of your `0Gems `6are missing`%! ");
-  Door_Print_Line(door,
-                  "    `2Those rascals stole `$" + Format_Commas(stolen) + " `!Gems `2from you!");
-  Door_Blank_Lines(door, 1);
-  Door_Print_Line(door, "    `#But, at least they let you keep `!half `#of them.");
-  Door_Print_Line(door, "    `%You now have `0" + Format_Commas(lord.Gems()) + " `$Gems.");
+  Show_Gem_Theft(session.door, Steal_Half_Gems(session));
 }
 
-void Guards_Take_Half(Session& session) {
-  if (session.lord.Gold() > 0) {
-    Door_Blank_Lines(session.door, 1);
-    Gold_Theft(session);
+Theft Steal_Half_Gold(Session& session) {
+  const std::int32_t stolen = Theft_Share(session.lord.Gold());
+  session.lord.Gold() -= stolen;
+  session.player.Gold_Today() -= stolen;
+  return {stolen, session.lord.Gold()};
+}
+
+Theft Steal_Half_Gems(Session& session) {
+  const std::int32_t stolen = Theft_Share(session.lord.Gems());
+  session.lord.Gems() -= stolen;
+  session.player.Gems_Today() -= stolen;
+  return {stolen, session.lord.Gems()};
+}
+
+void Show_Gold_Theft(Terminal& door, const Theft& theft) {
+  Door_Print_Line(door, "  `6============================================================== ");
+  Door_Print_Line(door,
+                  "  `@OH NO!!!  `6You suddenly notice that `!HALF `6of your `$Gold `6is `@GONE!!");
+  Door_Print_Line(
+      door, "    `2Those skunks stole `$" + Format_Commas(theft.stolen) + " `!Gold `2from you`%!");
+  Door_Blank_Lines(door, 1);
+  Door_Print_Line(door, "    `#But at least they left you `!half `#of what you had.");
+  Door_Print_Line(door, "    `%You now have `0" + Format_Commas(theft.left) + " `$Gold coins.");
+}
+
+void Show_Gem_Theft(Terminal& door, const Theft& theft) {
+  Door_Print_Line(door, "  `6============================================================== ");
+  Door_Print_Line(door, "  `@CRAP!! `6You notice that `!HALF `6of your `0Gems `6are missing`%! ");
+  Door_Print_Line(
+      door, "    `2Those rascals stole `$" + Format_Commas(theft.stolen) + " `!Gems `2from you!");
+  Door_Blank_Lines(door, 1);
+  Door_Print_Line(door, "    `#But, at least they let you keep `!half `#of them.");
+  Door_Print_Line(door, "    `%You now have `0" + Format_Commas(theft.left) + " `$Gems.");
+}
+
+Guards_Haul Guards_Take_Half(Session& session) {
+  Guards_Haul haul;
+  if (session.lord.Gold() > 0) haul.gold = Steal_Half_Gold(session);
+  if (session.lord.Gems() > 0) haul.gems = Steal_Half_Gems(session);
+  return haul;
+}
+
+void Show_Guards_Haul(Terminal& door, const Guards_Haul& haul) {
+  if (haul.gold) {
+    Door_Blank_Lines(door, 1);
+    Show_Gold_Theft(door, *haul.gold);
   }
-  if (session.lord.Gems() > 0) {
-    Door_Blank_Lines(session.door, 1);
-    Gem_Theft(session);
+  if (haul.gems) {
+    Door_Blank_Lines(door, 1);
+    Show_Gem_Theft(door, *haul.gems);
   }
 }
 

@@ -189,18 +189,26 @@ void Conan_Office(Session& session) {
 }
 
 void Lose_Experience(Session& session, std::int32_t amount) {
-  Terminal& door = session.door;
+  Show_Experience_Loss(session, Take_Experience(session, amount));
+}
+
+Experience_Loss Take_Experience(Session& session, std::int32_t amount) {
   const std::int32_t change =
       Bounded_Change(session.lord.Experience(), amount, Max_Gold, 0, Take_Away);
   session.lord.Experience() += change;
   session.player.Exp_Today() += change;
-  Door_Print_Line(door, "      `#Your `0Wisdom `@DROPS `#by `$" + Format_Commas(-change) +
-                            " `!Experience Points`0!!!");
-  Door_Print_Line(door, "      `%You now have `$" + Format_Commas(session.lord.Experience()) +
-                            " `!Exp. Points, `0" + session.lord.Name() + "`%.");
-  Door_Blank_Lines(door, 1);
   Store_Lord_Player_On(session);
   Save_Player_Record(session);
+  return {change, session.lord.Experience()};
+}
+
+void Show_Experience_Loss(Session& session, const Experience_Loss& loss) {
+  Terminal& door = session.door;
+  Door_Print_Line(door, "      `#Your `0Wisdom `@DROPS `#by `$" + Format_Commas(-loss.change) +
+                            " `!Experience Points`0!!!");
+  Door_Print_Line(door, "      `%You now have `$" + Format_Commas(loss.left) +
+                            " `!Exp. Points, `0" + session.lord.Name() + "`%.");
+  Door_Blank_Lines(door, 1);
 }
 
 std::int32_t Conan_Fee(int level) {

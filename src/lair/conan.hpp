@@ -14,6 +14,14 @@ void Conan_Office(Session& session);
 // would take experience below 0, or experience already at 0, changes nothing; the drop is reported
 // either way and both records are written at once.
 void Lose_Experience(Session& session, std::int32_t amount);
+// Its two halves, for an event that stores the loss before the pauses that come before its
+// report: the loss taken and both records written, and the report.
+struct Experience_Loss {
+  std::int32_t change;  // 0 or negative
+  std::int32_t left;
+};
+Experience_Loss Take_Experience(Session& session, std::int32_t amount);
+void Show_Experience_Loss(Session& session, const Experience_Loss& loss);
 
 // Conan's rules.
 

@@ -46,20 +46,77 @@ std::string Choice_Line(const Hall_Words& words, const char* options) {
          "`!]`%)";
 }
 
-void Conan_Hall_Rescue(Session& session, const Hall_Words& words) {
-  Terminal& door = session.door;
+// What the price of the codes brings: the night and the potion, then, when Leland or his wife
+// walks in, Conan's rescue with a beating, or the execution. It is all worked out, applied and
+// stored with its news when the player pays, before the first pause of the scene, so hanging up
+// in one keeps the night without escaping what follows, and loses nothing either.
+struct Hall_Night {
+  std::int32_t lay = 0;
+  std::int32_t charm = 0;
+  bool rescued = false;                 // under Conan's protection
+  std::int16_t beating = 0;             // rescued: the hit points the guards beat out
+  std::int16_t hit_points_after = 0;    // rescued: what the beating left
+  Conan_Healing healing;                // rescued
+  Fairy_Help fairy = Fairy_Help::None;  // executed
+  Experience_Loss experience{};         // executed, and no fairy saved the player
+  Guards_Haul haul;                     // executed, and no fairy saved the player
+};
+
+Hall_Night Settle_Hall_Night(Session& session) {
   Lord_Player& lord = session.lord;
+  Player_Record& player = session.player;
+  Hall_Night night;
+  player.set_Hall_Used(true);
+  // Like every stat change, the night and the potion stop at the 16-bit stats' cap.
+  night.lay = Bounded_Change(lord.Lays(), 1, Stat_Cap, 0, Add_Capped);
+  lord.Lays() += night.lay;
+  Count_Up(player.Lays_Today(), night.lay);
+  night.charm =
+      Bounded_Change(lord.Charm(), Hall_Charm_Bonus(lord.Level()), Stat_Cap, 0, Add_Capped);
+  lord.Charm() += night.charm;
+  player.Charm_Today() += night.charm;
+  Store_Lord_Player_On(session);
+  Save_Player_Record(session);
+
+  if (session.Conan_Paid_Earlier) {
+    night.rescued = true;
+    night.beating = static_cast<std::int16_t>(Hall_Beating_Loss(lord.Hit_Points()));
+    lord.Hit_Points() -= night.beating;
+    night.hit_points_after = lord.Hit_Points();
+    Store_Lord_Player_On(session);
+    if (lord.Hit_Points() < lord.Hit_Max()) night.healing = Settle_Conan_Heal(session);
+    Write_News(session,
+               "  `0" + lord.Name() + " `%got caught in `!Adultery `%over at `#Murkhollow`%!",
+               "  `%The warrior was rescued by `#Conan `%from the nasty situation.");
+    return night;
+  }
+  session.Killed_In_Lair = true;
+  lord.Hit_Points() = 0;
+  lord.Dead() = Lord_Yes;
+  Store_Lord_Player_On(session);
+  night.fairy = Settle_Fairy_At_Death(session);
+  if (night.fairy == Fairy_Help::Rescue) return night;
+  night.experience = Take_Experience(session, -Hall_Death_Loss(lord.Experience()));
+  night.haul = Guards_Take_Half(session);
+  Store_Lord_Player_On(session);
+  Save_Player_Record(session);
+  Write_News(session, "  `0" + lord.Name() + " `%was `@KILLED `%over at `#\"Murkhollow`2!\" ",
+             "  `0The `%" + session.Class_Word +
+                 " `0was executed for `#Adultery `0at `%Leland's orders! ");
+  Red_Dragon_News(session);
+  return night;
+}
+
+void Show_Conan_Hall_Rescue(Session& session, const Hall_Words& words, const Hall_Night& night) {
+  Terminal& door = session.door;
   Door_Print_Line(door,
                   "  `0As you are dragged down the `!Hallway, `0your health suffers `@badly, ");
   Door_Print_Line(door, "  `0as other guards punch and kick your body for several minutes.");
   Door_Blank_Lines(door, 1);
-  const auto loss = static_cast<std::int16_t>(Hall_Beating_Loss(lord.Hit_Points()));
-  lord.Hit_Points() -= loss;
-  Store_Lord_Player_On(session);
-  Door_Print_Line(door,
-                  "     `#YOUR `0HIT-POINTS `#GO DOWN `$" + Format_Commas(loss) + " `#POINTS`%!!");
-  Door_Print_Line(
-      door, "     `!You only have `$" + Format_Commas(lord.Hit_Points()) + " `%Hit-points `!now.");
+  Door_Print_Line(door, "     `#YOUR `0HIT-POINTS `#GO DOWN `$" + Format_Commas(night.beating) +
+                            " `#POINTS`%!!");
+  Door_Print_Line(door, "     `!You only have `$" + Format_Commas(night.hit_points_after) +
+                            " `%Hit-points `!now.");
   Door_Blank_Lines(door, 1);
   Door_More(door);
   Door_Print_Line(door, "  `$Conan `0bursts in, knocks the guards out, and unties you from the");
@@ -69,13 +126,7 @@ void Conan_Hall_Rescue(Session& session, const Hall_Words& words) {
   Door_Print_Line(door, std::string("    `#be all right.  `!Now Go`%!  `#And stay away from `%") +
                             words.warning + "`0!`#\" ");
   Door_Blank_Lines(door, 1);
-  if (lord.Hit_Points() < lord.Hit_Max()) {
-    Conan_Heal(session);
-    if (session.Conan_Healed_Now && !session.player.Conan_Healed()) {
-      session.player.set_Conan_Healed(true);
-      Save_Player_Record(session);
-    }
-  }
+  Show_Conan_Heal(session, night.healing);
   Door_Print_Line(door, "  `!You are relieved that he rescued you, and thank him. ");
   if (session.Is_Female) {
     Door_Blank_Lines(door, 1);
@@ -86,15 +137,10 @@ void Conan_Hall_Rescue(Session& session, const Hall_Words& words) {
   }
   Door_Print_Line(door, "  `!Then you quickly get out of the `#Hall of Illusion`%!!");
   Door_Blank_Lines(door, 1);
-  Write_News(session,
-             "  `0" + lord.Name() + " `%got caught in `!Adultery `%over at `#Murkhollow`%!",
-             "  `%The warrior was rescued by `#Conan `%from the nasty situation.");
-  Store_Lord_Player_On(session);
 }
 
-[[noreturn]] void Executed(Session& session) {
+[[noreturn]] void Show_Execution(Session& session, const Hall_Night& night) {
   Terminal& door = session.door;
-  Lord_Player& lord = session.lord;
   door.Door_Delay(2000);
   Door_Print_Line(door,
                   "  `0When you wake up, you are tied to the rack in the `#Detaining Room`0.");
@@ -103,25 +149,14 @@ void Conan_Hall_Rescue(Session& session, const Hall_Words& words) {
   Door_Blank_Lines(door, 1);
   Door_Print_Line(door, "    `@Your spirit leaves your bleeding corpse.  You are `%DEAD!!");
   Door_Blank_Lines(door, 1);
-  session.Killed_In_Lair = true;
-  // The death is written down before the first pause, so hanging up there does not undo it; a
-  // fairy's rescue writes the player back to life.
-  lord.Hit_Points() = 0;
-  lord.Dead() = Lord_Yes;
-  Store_Lord_Player_On(session);
   Door_More(door);
-  Fairy_At_Death(session);
+  Show_Fairy_At_Death(session, night.fairy);
   door.Door_Delay(2000);
-  Lose_Experience(session, -Hall_Death_Loss(lord.Experience()));
+  Show_Experience_Loss(session, night.experience);
   Door_Print_Line(door, "    `#Your `0Hit-Points `#drop all the way to `%Zero! ");
-  if (lord.Gold() > 0 || lord.Gems() > 0) Door_Blank_Lines(door, 1);
+  if (night.haul.gold || night.haul.gems) Door_Blank_Lines(door, 1);
   Door_More(door);
-  Guards_Take_Half(session);
-  Store_Lord_Player_On(session);
-  Save_Player_Record(session);
-  Write_News(session, "  `0" + lord.Name() + " `%was `@KILLED `%over at `#\"Murkhollow`2!\" ",
-             "  `0The `%" + session.Class_Word +
-                 " `0was executed for `#Adultery `0at `%Leland's orders! ");
+  Show_Guards_Haul(door, night.haul);
   Door_Blank_Lines(door, 1);
   Door_Print_Line(door, "  `@DEATH `0claims you `%-- `0as your spirit cries out for help `6....");
   Door_Print_Line(door, "  `0But no one comes to your rescue as things go totally dark! ");
@@ -157,9 +192,8 @@ void Vault_Codes_Offer(Session& session, const Hall_Words& words) {
     return;
   }
 
+  const Hall_Night night = Settle_Hall_Night(session);
   Door_Title(door, std::string("  `#Sleeping with `!") + words.partner + "`% ...");
-  session.player.set_Hall_Used(true);
-  Save_Player_Record(session);
   Door_Print_Line(door, std::string("  `0You completely seduce ") + words.object +
                             " because of greed `%- `0and red-hot desire! ");
   Door_Blank_Lines(door, 1);
@@ -171,27 +205,15 @@ void Vault_Codes_Offer(Session& session, const Hall_Words& words) {
   door.Door_Delay(3000);
   Door_Print_Line(door, "    `!You get `#LAID `!extremely well`%!!");
   Door_Blank_Lines(door, 1);
-  // Like every stat change, the night and the potion below stop at the 16-bit stats' cap.
-  const std::int32_t lay = Bounded_Change(lord.Lays(), 1, Stat_Cap, 0, Add_Capped);
-  lord.Lays() += lay;
-  Count_Up(session.player.Lays_Today(), lay);
   Door_Print_Line(door, "      `0You `!GAIN `$ONE `0Lay point, `!" + lord.Name() + "`%!");
   Door_Blank_Lines(door, 1);
-
-  const std::int16_t level = lord.Level();
-  const std::int32_t bonus =
-      Bounded_Change(lord.Charm(), Hall_Charm_Bonus(level), Stat_Cap, 0, Add_Capped);
-  lord.Charm() += bonus;
-  session.player.Charm_Today() += bonus;
-  Store_Lord_Player_On(session);
-  Save_Player_Record(session);
   Door_Print_Line(
       door, "  `!Out of gratitude, for your great love-making skills, `%" + pronoun + " `!grants ");
   Door_Print_Line(door, "  `!you something extra `%... `!Some very special `$Love Potion`%!! ");
   Door_Blank_Lines(door, 1);
   Door_Print_Line(door, "  `%As you drink the potion, you feel your charisma increase`0! ");
   Door_Blank_Lines(door, 1);
-  Door_Print_Line(door, "    `$You `0GAIN `$" + Format_Commas(bonus) + " `!Charm Points`0!!");
+  Door_Print_Line(door, "    `$You `0GAIN `$" + Format_Commas(night.charm) + " `!Charm Points`0!!");
   Door_Blank_Lines(door, 1);
   Door_Print_Line(door, "  `!Then you both return to enjoying red-hot passion again.");
   Door_More(door);
@@ -211,8 +233,8 @@ void Vault_Codes_Offer(Session& session, const Hall_Words& words) {
                   "  `0you by your feet.  He drags you down the `!Hallway of Illusion `%... ");
   Door_Blank_Lines(door, 1);
   door.Door_Delay(2000);
-  if (!session.Conan_Paid_Earlier) Executed(session);
-  Conan_Hall_Rescue(session, words);
+  if (!night.rescued) Show_Execution(session, night);
+  Show_Conan_Hall_Rescue(session, words, night);
   Door_More(door);
 }
 

@@ -309,14 +309,18 @@ void Leave_Lair(Session& session, Leaving kind) {
                     "  `%You are an unlucky warrior!  You got `@KILLED `%during your visit`0! ");
     Door_Print_Line(door, "  `%Perhaps your luck will be better tomorrow, `$" + name + "`%.");
     door.Door_Delay(3000);
-    if (session.random.Draw(4) + 1 == 3)
-      Write_News(session, "  `!Witnesses saw the `@Red Dragon `!eating `0" + name + "'s corpse",
-                 std::string("  `!today.  ") + (session.Is_Female ? "She" : "He") +
-                     " really screwed up over at `#Alec McCour's `0Lair`%!! ");
   }
   session.player.Spouse_Num() = session.lord.Married_To();
   if (kind == Leaving::Died || kind == Leaving::After_Rescue) Short_Exit(session);
   Full_Exit(session);
+}
+
+void Red_Dragon_News(Session& session) {
+  if (session.random.Draw(4) + 1 != 3) return;
+  Write_News(session,
+             "  `!Witnesses saw the `@Red Dragon `!eating `0" + session.lord.Name() + "'s corpse",
+             std::string("  `!today.  ") + (session.Is_Female ? "She" : "He") +
+                 " really screwed up over at `#Alec McCour's `0Lair`%!! ");
 }
 
 void Full_Exit(Session& session) {

@@ -17,6 +17,10 @@ enum class Leaving {
 // `allowed` (upper case), echoed.
 char Event_Choice(Session& session, const char* allowed);
 [[noreturn]] void Leave_Lair(Session& session, Leaving kind);
+// For a player killed in the Lair, one time in four: the news that the Red Dragon was seen eating
+// the corpse. Written with the death and its costs, before the pauses that tell of them, so the
+// way out (Leave_Lair) only tells of the death.
+void Red_Dragon_News(Session& session);
 [[noreturn]] void Full_Exit(Session& session);
 [[noreturn]] void Short_Exit(Session& session);
 

@@ -14,7 +14,7 @@ namespace {
 constexpr const char* Conan_Rule =
     "  `#------------------------------------------------------------ ";
 
-void Fairy_Rescue(Session& session) {
+void Show_Fairy_Rescue(Session& session) {
   Terminal& door = session.door;
   Door_Print_Line(door, "  `@ - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -");
   Door_Print_Line(door, "  `$Just then, there is a bright flash of light`%!! ");
@@ -25,17 +25,8 @@ void Fairy_Rescue(Session& session) {
   Door_Print_Line(door,
                   "    `0\"OK, I will save you `%THIS `0time!!\"  `%He taps you with a `!blue");
   Door_Print_Line(door, "    `!crystal wand, `%and then flies off to well-deserved freedom.");
-
-  session.lord.Dead() = 0;
-  session.Killed_In_Lair = false;
-  session.lord.Hit_Points() = session.lord.Hit_Max();
-  Store_Lord_Player_On(session);
-  session.player.set_Fairy_Rescued(true);
-  // Saved at once: a caller who drops the line now must not find the day's rescue unused.
-  Save_Player_Record(session);
-  session.info.Fairy = false;
-  Store_Info(session);
-
+  // The pause of giving the drop file back to LORD without the fairy, written with the rescue.
+  door.Door_Delay(2000);
   Door_Blank_Lines(door, 1);
   Door_Print_Line(door, "    `%You have been `$HEALED `%and restored to Life, `$" +
                             session.lord.Name() + "`%. ");
@@ -56,16 +47,43 @@ const char* pronoun(const Session& session) {
 }  // namespace
 
 void Fairy_At_Death(Session& session) {
-  Terminal& door = session.door;
-  if (!session.info.Fairy) return;
-  door.Door_Delay(4000);
-  const std::string name = session.lord.Name();
+  Show_Fairy_At_Death(session, Settle_Fairy_At_Death(session));
+}
+
+Fairy_Help Settle_Fairy_At_Death(Session& session) {
+  if (!session.info.Fairy) return Fairy_Help::None;
+  Lord_Player& lord = session.lord;
+  const std::string name = lord.Name();
+  session.info.Fairy = false;
   if (!session.player.Fairy_Rescued()) {
-    Fairy_Rescue(session);
+    lord.Dead() = 0;
+    session.Killed_In_Lair = false;
+    lord.Hit_Points() = lord.Hit_Max();
+    session.player.set_Fairy_Rescued(true);
+    Store_Lord_Player_On(session);
+    Save_Player_Record(session);
+    Write_Info_Back(session);
     Write_News(session, "  `0" + name + " `%escaped death today over at `#\"Murkhollow`%!\" ",
                "  `!Luckily, the " + session.Class_Word +
                    " was rescued from the `@Grim Reaper `!by a `0Fairy!! ",
                "  `%The burglar had been caught trying to rob the `#Lair's `%Vault.", News_Rule);
+    return Fairy_Help::Rescue;
+  }
+  Write_Info_Back(session);
+  Write_News(session,
+             "  `0" + name + " `!tried to escape the `@Grim Reaper's `!grasp today `%...`2!",
+             std::string("  ") + (session.Is_Female ? "`6She failed!!" : "`6He failed!!") +
+                 " `!The `@Reaper `!gave " + possessive(session) + " body to the `@Red Dragon!",
+             "  `%The warrior's corpse was eaten in the `@Dragon's `%lair!", News_Rule);
+  return Fairy_Help::Flies_Off;
+}
+
+void Show_Fairy_At_Death(Session& session, Fairy_Help help) {
+  Terminal& door = session.door;
+  if (help == Fairy_Help::None) return;
+  door.Door_Delay(4000);
+  if (help == Fairy_Help::Rescue) {
+    Show_Fairy_Rescue(session);
     Door_Print_Line(door,
                     "  `0With your luck having turned `@BAD, `0you quickly leave the `!Lair!! ");
     Door_Blank_Lines(door, 1);
@@ -73,8 +91,8 @@ void Fairy_At_Death(Session& session) {
     door.Door_Delay(2000);
     Leave_Lair(session, Leaving::After_Rescue);
   }
-  session.info.Fairy = false;
-  Store_Info(session);
+  // The pause of giving the drop file back to LORD without the fairy, written when she flew off.
+  door.Door_Delay(2000);
   Door_Print_Line(door,
                   "  `$=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-");
   Door_Print_Line(door, "  `#Your `0Fairy `#flies off to freedom as the `@Grim Reaper `#collects ");
@@ -84,54 +102,29 @@ void Fairy_At_Death(Session& session) {
   Door_Print_Line(door, "  `!\"I allowed a `0Fairy `!to save you earlier today, but I only do ");
   Door_Print_Line(door, "  `!that `%ONCE `!a day`%!`!\", `%he says.");
   Door_Blank_Lines(door, 1);
-  Write_News(session,
-             "  `0" + name + " `!tried to escape the `@Grim Reaper's `!grasp today `%...`2!",
-             std::string("  ") + (session.Is_Female ? "`6She failed!!" : "`6He failed!!") +
-                 " `!The `@Reaper `!gave " + possessive(session) + " body to the `@Red Dragon!",
-             "  `%The warrior's corpse was eaten in the `@Dragon's `%lair!", News_Rule);
   Door_More(door);
 }
 
 void Conan_Heal(Session& session) {
-  Terminal& door = session.door;
+  Show_Conan_Heal(session, Settle_Conan_Heal(session));
+}
+
+Conan_Healing Settle_Conan_Heal(Session& session) {
   session.Conan_Healed_Now = false;
-  if (session.player.Conan_Healed()) return;
+  if (session.player.Conan_Healed()) return {};
   Lord_Player& lord = session.lord;
-  const std::int32_t healed = std::int32_t{lord.Hit_Max()} - std::int32_t{lord.Hit_Points()};
-  const bool was_dead = lord.Dead() == Lord_Yes;
-  // Every change is made and stored before anything is shown, so a caller who drops the line
-  // at one of the pauses below keeps the healing (and the life) and has used the day's healing.
+  const Conan_Healing healing{true, std::int32_t{lord.Hit_Max()} - std::int32_t{lord.Hit_Points()},
+                              lord.Dead() == Lord_Yes};
   lord.Hit_Points() = lord.Hit_Max();
-  if (was_dead) {
+  if (healing.was_dead) {
     lord.Dead() = 0;
     session.Killed_In_Lair = false;
   }
   Store_Lord_Player_On(session);
   session.player.set_Conan_Healed(true);
   Save_Player_Record(session);
-
   const std::string name = lord.Name();
-  Door_Print_Line(door, Conan_Rule);
-  Door_Print_Line(door, "  `%\"`0I see that you have been injured, so I will heal you,");
-  Door_Print_Line(door, "  `0this time`%\", `$Conan `%tells you as he casts a healing spell. ");
-  Door_Blank_Lines(door, 1);
-  Door_Print_Line(door, "    `!His magic heals `$" + Format_Commas(healed) + " `0Hit-Points`%!");
-  Door_Blank_Lines(door, 1);
-  Door_Print_Line(door, "  `!You thank him for the healing magic`%! ");
-  Door_Print_Line(door, Conan_Rule);
-  if (was_dead) {
-    Door_More(door);
-    Door_Blank_Lines(door, 1);
-    Door_Print_Line(door, "  `%\"`0Your injuries would have caused your `@death `0shortly, so I ");
-    Door_Print_Line(door,
-                    "  `0have `%restored your life.  `0But, I can only do this `#ONE `%time ");
-    Door_Print_Line(door, "  `%per day`@!!  `%The `@Grim Reaper `%would claim `!My Soul `%if I ");
-    Door_Print_Line(door, "  `0interfered with his collection of warrior's souls again.`%\" ");
-    Door_Blank_Lines(door, 1);
-    Door_Print_Line(door, "  `0\"I am rescinding your `!protection insurance `0now.  You may buy ");
-    Door_Print_Line(door, "  `0a new policy from me if you wish, later today, but your ");
-    Door_Print_Line(door, "  `0coverage limit has been reached, so it is terminated.\" ");
-    Door_Blank_Lines(door, 1);
+  if (healing.was_dead) {
     Write_News(session, "  `0" + name + " `%was killed today over at `#Murkhollow`0!",
                std::string("  `#Conan `%restored `!") + possessive(session) +
                    " `%life, which made the `@Grim Reaper `%very angry.",
@@ -147,6 +140,33 @@ void Conan_Heal(Session& session) {
                News_Rule);
   }
   session.Conan_Healed_Now = true;
+  return healing;
+}
+
+void Show_Conan_Heal(Session& session, const Conan_Healing& healing) {
+  if (!healing.healed) return;
+  Terminal& door = session.door;
+  Door_Print_Line(door, Conan_Rule);
+  Door_Print_Line(door, "  `%\"`0I see that you have been injured, so I will heal you,");
+  Door_Print_Line(door, "  `0this time`%\", `$Conan `%tells you as he casts a healing spell. ");
+  Door_Blank_Lines(door, 1);
+  Door_Print_Line(
+      door, "    `!His magic heals `$" + Format_Commas(healing.hit_points) + " `0Hit-Points`%!");
+  Door_Blank_Lines(door, 1);
+  Door_Print_Line(door, "  `!You thank him for the healing magic`%! ");
+  Door_Print_Line(door, Conan_Rule);
+  if (!healing.was_dead) return;
+  Door_More(door);
+  Door_Blank_Lines(door, 1);
+  Door_Print_Line(door, "  `%\"`0Your injuries would have caused your `@death `0shortly, so I ");
+  Door_Print_Line(door, "  `0have `%restored your life.  `0But, I can only do this `#ONE `%time ");
+  Door_Print_Line(door, "  `%per day`@!!  `%The `@Grim Reaper `%would claim `!My Soul `%if I ");
+  Door_Print_Line(door, "  `0interfered with his collection of warrior's souls again.`%\" ");
+  Door_Blank_Lines(door, 1);
+  Door_Print_Line(door, "  `0\"I am rescinding your `!protection insurance `0now.  You may buy ");
+  Door_Print_Line(door, "  `0a new policy from me if you wish, later today, but your ");
+  Door_Print_Line(door, "  `0coverage limit has been reached, so it is terminated.\" ");
+  Door_Blank_Lines(door, 1);
 }
 
 }  // namespace murk

@@ -22,9 +22,111 @@ std::string Entry_Text(std::int32_t n) {
   return (n <= 9 ? "0" : "") + std::to_string(n);
 }
 
-[[noreturn]] void Robbery_Succeeds(Session& session, const std::array<std::string, 3>& entries) {
-  Terminal& door = session.door;
+// What the draw at the lock brought. It is worked out, applied and stored with its news before
+// the first pause that tells of it, so the caller who hangs up at any of them has had all of it:
+// the loot, or the beating with what follows from it.
+struct Vault_Result {
+  enum class Kind { Robbed, Saved_By_Conan, Beaten_To_Death, Thrown_Out } kind = Kind::Robbed;
+  Vault_Loot loot{};                    // robbed
+  std::int16_t beating = 0;             // busted: the hit points beaten out
+  std::int16_t hit_points_after = 0;    // busted: what the beating left
+  Conan_Healing healing;                // saved by Conan
+  bool spared = false;                  // saved by Conan: he gave 25 hit points to a dying player
+  Fairy_Help fairy = Fairy_Help::None;  // beaten to death
+  Experience_Loss experience{};         // beaten to death, and no fairy saved the player
+  Guards_Haul haul;                     // beaten to death or thrown out
+};
+
+void Settle_Robbery(Session& session, Vault_Result& result) {
   Lord_Player& lord = session.lord;
+  result.loot = Vault_Loot_For(lord.Gold(), lord.Gems(), lord.Bank(), lord.Level());
+  const auto [gold, gems] = result.loot;
+  lord.Gold() += gold;
+  session.player.Gold_Today() += gold;
+  lord.Gems() += gems;
+  session.player.Gems_Today() += gems;
+  session.Vault_Robbed_Earlier = true;
+  session.player.set_Vault_Robbed(true);
+  Store_Lord_Player_On(session);
+  Save_Player_Record(session);
+  Write_News(session,
+             "  `0" + lord.Name() + " `%robbed the `#Vault `%today over at `#\"Murkhollow`!\"`0!",
+             "  `%The lucky thief got `$" + Format_Commas(gold) + " `!Gold, `%and `$" +
+                 Format_Commas(gems) + " `!Gems.");
+}
+
+void Settle_Bust(Session& session, Vault_Result& result) {
+  Lord_Player& lord = session.lord;
+  result.beating = static_cast<std::int16_t>(Vault_Beating_Loss(lord.Hit_Points()));
+  lord.Hit_Points() -= result.beating;
+  result.hit_points_after = lord.Hit_Points();
+  if (session.Conan_Paid_Earlier) {
+    result.kind = Vault_Result::Kind::Saved_By_Conan;
+    if (lord.Hit_Points() < lord.Hit_Max() || lord.Hit_Points() <= 0)
+      result.healing = Settle_Conan_Heal(session);
+    if (lord.Hit_Points() == 0 && session.player.Conan_Healed()) {
+      result.spared = true;
+      lord.Hit_Points() = 25;
+      // Saving a life uses the protection up for the rest of the day, not only for this visit.
+      session.Conan_Paid_Earlier = false;
+      session.player.set_Conan_Paid(false);
+      session.Killed_In_Lair = false;
+    }
+  } else if (lord.Hit_Points() < 1) {
+    result.kind = Vault_Result::Kind::Beaten_To_Death;
+    lord.Hit_Points() = 0;
+    lord.Dead() = Lord_Yes;
+    session.Killed_In_Lair = true;
+    Store_Lord_Player_On(session);
+    result.fairy = Settle_Fairy_At_Death(session);
+    if (result.fairy != Fairy_Help::Rescue) {
+      result.experience = Take_Experience(session, -Vault_Death_Loss(lord.Experience()));
+      Write_News(
+          session, "  `0" + lord.Name() + " `%was `@KILLED `%over at `#\"Murkhollow`2!\" ",
+          "  `%The `#" + session.Class_Word + " `%was captured by the guards while trying to rob",
+          "  `%the `0Lair's `!Vault.  `%The unlucky burglar was beaten to death`#! ", News_Rule);
+      result.haul = Guards_Take_Half(session);
+      Store_Lord_Player_On(session);
+      Save_Player_Record(session);
+      Write_News(session, "  `%The `#Lair's `%guards got `$HALF `%of the varmint's `0Gold Coins`#!",
+                 "  `%The guards also got `0HALF `%of `!" + lord.Name() + "'s `0Gems`#!",
+                 "  `%That visit to the `0Lair's Vault `%cost `%the scalawag severely`#!",
+                 News_Rule);
+      Red_Dragon_News(session);
+    }
+  } else {
+    result.kind = Vault_Result::Kind::Thrown_Out;
+    result.haul = Guards_Take_Half(session);
+    Store_Lord_Player_On(session);
+    Save_Player_Record(session);
+    Write_News(session,
+               "  `0" + lord.Name() + " `%got caught robbing the vault over at `#Murkhollow`%!",
+               "  `%The shop's guards beat the skunk severely and threw him out of the Lair.",
+               "  `0The `%" + session.Class_Word +
+                   " `0returned to Town, bleeding badly, and covered in garbage`%! ",
+               News_Rule);
+    Write_News(session, "  `%The `#Lair's `%guards got `!HALF `%of the varmint's `!Gold Coins!",
+               "  `%The guards also got `!HALF `%of the scalawag's `!Gems!",
+               "  `!That visit to the `0Lair's Vault `!cost `0" + lord.Name() + " severely!",
+               News_Rule);
+  }
+  Store_Lord_Player_On(session);
+  Save_Player_Record(session);
+}
+
+Vault_Result Settle_Vault_Outcome(Session& session, int r) {
+  Vault_Result result;
+  if (Vault_Robbery_Succeeds(r))
+    Settle_Robbery(session, result);
+  else
+    Settle_Bust(session, result);
+  return result;
+}
+
+[[noreturn]] void Show_Robbery(Session& session, const Vault_Result& result,
+                               const std::array<std::string, 3>& entries) {
+  Terminal& door = session.door;
+  const auto [gold, gems] = result.loot;
   Door_Print_Line(door, "    `#SUCCESS`%!");
   Door_Blank_Lines(door, 1);
   Door_Print_Line(door, "  `@Congratulations!  `%The Vault codes you used were these: ");
@@ -37,15 +139,6 @@ std::string Entry_Text(std::int32_t n) {
   Door_Print_Line(door, "  `0Working as fast as you can, you stuff your `$gold pouch `0and your");
   Door_Print_Line(door, "  `!gem pouch `0until they are both bulging, then you close the vault");
   Door_Print_Line(door, "  `0door behind you.");
-
-  const auto [gold, gems] = Vault_Loot_For(lord.Gold(), lord.Gems(), lord.Bank(), lord.Level());
-  lord.Gold() += gold;
-  session.player.Gold_Today() += gold;
-  lord.Gems() += gems;
-  session.player.Gems_Today() += gems;
-  Store_Lord_Player_On(session);
-  Save_Player_Record(session);
-
   Door_Print_Line(door, "    `%You grab `$" + Format_Commas(gold) + "`% in `!Gold `%and `$" +
                             Format_Commas(gems) + "`% `!Gems`%!");
   if (gold == 0 || gems == 0) Door_Blank_Lines(door, 1);
@@ -58,13 +151,6 @@ std::string Entry_Text(std::int32_t n) {
   Door_Print_Line(door, "  `0You slip out of the vault room before anyone of the `#McCour clan");
   Door_Print_Line(door, "  `0notices that something is missing.  With a little luck, nobody will");
   Door_Print_Line(door, "  `0find out until you are long gone `%...");
-  Write_News(session,
-             "  `0" + lord.Name() + " `%robbed the `#Vault `%today over at `#\"Murkhollow`!\"`0!",
-             "  `%The lucky thief got `$" + Format_Commas(gold) + " `!Gold, `%and `$" +
-                 Format_Commas(gems) + " `!Gems.");
-  session.Vault_Robbed_Earlier = true;
-  session.player.set_Vault_Robbed(true);
-  Save_Player_Record(session);
   Door_Blank_Lines(door, 1);
   Door_Print_Line(door, "  `0Trying hard to look innocent, you walk quickly to the `#Lair's");
   Door_Print_Line(door, "  `0exit, whistling a happy tune.  Nobody stops you, and a few minutes");
@@ -74,9 +160,8 @@ std::string Entry_Text(std::int32_t n) {
   Leave_Lair(session, Leaving::Ordinary);
 }
 
-[[noreturn]] void Conan_Saves_The_Burglar(Session& session) {
+[[noreturn]] void Show_Conan_Saves_The_Burglar(Session& session, const Vault_Result& result) {
   Terminal& door = session.door;
-  Lord_Player& lord = session.lord;
   Door_Print_Line(door, "  `!Suddenly `$Conan `!bursts into the room, swinging a big club.  With");
   Door_Print_Line(door, "  `!a few mighty blows he knocks the guards out cold, and pulls you back");
   Door_Print_Line(door, "  `!on your feet.");
@@ -88,12 +173,8 @@ std::string Entry_Text(std::int32_t n) {
   Door_Print_Line(door, "  `%\"Your humor is not amusing!  Now go before you get us `#BOTH");
   Door_Print_Line(door, "  `%killed!!,\" `#Conan `%demands`#!  ");
   Door_Blank_Lines(door, 1);
-  if (lord.Hit_Points() < lord.Hit_Max() || lord.Hit_Points() <= 0) {
-    Conan_Heal(session);
-    if (session.Conan_Healed_Now && !session.player.Conan_Healed()) {
-      session.player.set_Conan_Healed(true);
-      Save_Player_Record(session);
-    }
+  if (result.hit_points_after < session.lord.Hit_Max() || result.hit_points_after <= 0) {
+    Show_Conan_Heal(session, result.healing);
     door.Door_Delay(3000);
   }
   Door_Print_Line(door, "  `0You run for your life, past the guards lying on the floor and out");
@@ -103,14 +184,7 @@ std::string Entry_Text(std::int32_t n) {
   Door_Blank_Lines(door, 1);
   Door_Print_Line(door, "  `%You are evicted from the `#Lair, `%and have to leave.");
   Door_Blank_Lines(door, 1);
-  if (lord.Hit_Points() == 0 && session.player.Conan_Healed()) {
-    lord.Hit_Points() = 25;
-    // Saving a life uses the protection up for the rest of the day, not only for this visit.
-    session.Conan_Paid_Earlier = false;
-    session.player.set_Conan_Paid(false);
-    session.Killed_In_Lair = false;
-    Store_Lord_Player_On(session);
-    Save_Player_Record(session);
+  if (result.spared) {
     Door_Print_Line(door, "  `!Conan `%gives you `$25 `0Hit-Points, `%sparing you from `@death.");
     Door_Print_Line(door, "  `%That's the only reason you survived that fatal beating`@!");
     Door_Print_Line(door, "  `%Now you better go get a full healing from someone`@!! ");
@@ -124,13 +198,8 @@ std::string Entry_Text(std::int32_t n) {
   Leave_Lair(session, Leaving::Ordinary);
 }
 
-[[noreturn]] void Beaten_To_Death(Session& session) {
+[[noreturn]] void Show_Beaten_To_Death(Session& session, const Vault_Result& result) {
   Terminal& door = session.door;
-  Lord_Player& lord = session.lord;
-  lord.Hit_Points() = 0;
-  lord.Dead() = Lord_Yes;
-  session.Killed_In_Lair = true;
-  Store_Lord_Player_On(session);
   Door_Blank_Lines(door, 1);
   Door_Print_Line(door, "  `0The guards keep on beating you long after you stop moving.  At last");
   Door_Print_Line(door, "  `0one of them raises his club high over his head, and brings it down");
@@ -139,59 +208,35 @@ std::string Entry_Text(std::int32_t n) {
   Door_Print_Line(door, "    `@Your spirit leaves your bleeding corpse.  You are `%DEAD!!");
   Door_Print_Line(door, "    `%Your Hit-Points have dropped to `@Zero`%!");
   Door_Blank_Lines(door, 1);
-  Fairy_At_Death(session);
-  Lose_Experience(session, -Vault_Death_Loss(lord.Experience()));
-  Write_News(
-      session, "  `0" + lord.Name() + " `%was `@KILLED `%over at `#\"Murkhollow`2!\" ",
-      "  `%The `#" + session.Class_Word + " `%was captured by the guards while trying to rob",
-      "  `%the `0Lair's `!Vault.  `%The unlucky burglar was beaten to death`#! ", News_Rule);
+  Show_Fairy_At_Death(session, result.fairy);
+  Show_Experience_Loss(session, result.experience);
   Door_Blank_Lines(door, 1);
   Door_Print_Line(door, "  `@DEATH `0claims you `%-- `0as your spirit cries out for help `6....");
   Door_Print_Line(door, "  `0But no one comes to your rescue as things go totally dark`%! ");
   door.Door_Delay(3000);
-  Store_Lord_Player_On(session);
-  Guards_Take_Half(session);
-  Store_Lord_Player_On(session);
-  Save_Player_Record(session);
-  Write_News(session, "  `%The `#Lair's `%guards got `$HALF `%of the varmint's `0Gold Coins`#!",
-             "  `%The guards also got `0HALF `%of `!" + lord.Name() + "'s `0Gems`#!",
-             "  `%That visit to the `0Lair's Vault `%cost `%the scalawag severely`#!", News_Rule);
+  Show_Guards_Haul(door, result.haul);
   Door_Blank_Lines(door, 1);
   Door_More(door);
   Leave_Lair(session, Leaving::Died);
 }
 
-[[noreturn]] void Thrown_Out(Session& session) {
+[[noreturn]] void Show_Thrown_Out(Session& session, const Vault_Result& result) {
   Terminal& door = session.door;
-  Lord_Player& lord = session.lord;
   Door_Print_Line(door, "  `0The guards beat you until you pass out.  When you wake up, you are");
   Door_Print_Line(door, "  `0lying in the woods, covered from head to toe in stinking garbage.");
   Door_Print_Line(door, "  `0Bruised and bleeding, you get back on your feet, and slowly walk");
   Door_Print_Line(door, "  `0back to Town.");
   Door_Blank_Lines(door, 1);
-  Door_Print_Line(door, "  `%You only have `!" + Format_Commas(lord.Hit_Points()) +
+  Door_Print_Line(door, "  `%You only have `!" + Format_Commas(result.hit_points_after) +
                             " `0Hit-Point `%left now!!");
-  Guards_Take_Half(session);
-  Store_Lord_Player_On(session);
-  Save_Player_Record(session);
-  Write_News(session,
-             "  `0" + lord.Name() + " `%got caught robbing the vault over at `#Murkhollow`%!",
-             "  `%The shop's guards beat the skunk severely and threw him out of the Lair.",
-             "  `0The `%" + session.Class_Word +
-                 " `0returned to Town, bleeding badly, and covered in garbage`%! ",
-             News_Rule);
-  Write_News(session, "  `%The `#Lair's `%guards got `!HALF `%of the varmint's `!Gold Coins!",
-             "  `%The guards also got `!HALF `%of the scalawag's `!Gems!",
-             "  `!That visit to the `0Lair's Vault `!cost `0" + lord.Name() + " severely!",
-             News_Rule);
+  Show_Guards_Haul(door, result.haul);
   Door_Blank_Lines(door, 1);
   Door_More(door);
   Leave_Lair(session, Leaving::Ordinary);
 }
 
-[[noreturn]] void Busted(Session& session) {
+[[noreturn]] void Show_Bust(Session& session, const Vault_Result& result) {
   Terminal& door = session.door;
-  Lord_Player& lord = session.lord;
   Door_Print_Line(door, "  `!You succeeded in opening the vault door`%!  `!However, this is ");
   Door_Print_Line(door, "  `!simply not a good day to be a thief around here.");
   Door_Blank_Lines(door, 1);
@@ -210,18 +255,13 @@ std::string Entry_Text(std::int32_t n) {
   Door_Print_Line(door,
                   "  `!As you are dragged out of the `#Vault, `!your health suffers `@badly.");
   Door_Print_Line(door, "  `0Two guards take turns beating you up for several `6LONG `0minutes.");
-
-  const std::int16_t hit_points = lord.Hit_Points();
-  const auto loss = static_cast<std::int16_t>(Vault_Beating_Loss(hit_points));
-  lord.Hit_Points() -= loss;
-  Store_Lord_Player_On(session);
-  Save_Player_Record(session);
-  Door_Print_Line(door, "      `#You `@LOSE `$" + Format_Commas(loss) + " `#Hit-Points`%!");
-  if (lord.Hit_Points() < 1)
+  Door_Print_Line(door,
+                  "      `#You `@LOSE `$" + Format_Commas(result.beating) + " `#Hit-Points`%!");
+  if (result.hit_points_after < 1)
     Door_Print_Line(door,
                     "      `#You now have `!ZERO `0Hit-Points, `#and are at `@death's `6door`%!");
   else
-    Door_Print_Line(door, "      `#You now have `!" + Format_Commas(lord.Hit_Points()) +
+    Door_Print_Line(door, "      `#You now have `!" + Format_Commas(result.hit_points_after) +
                               " `0Hit-Points, `#and are in extreme pain`%!");
   Door_Blank_Lines(door, 1);
   Door_Print_Line(door, "  `!Lying in pain, you pray that `$Conan `!or a `0Fairy `!will come to");
@@ -232,18 +272,24 @@ std::string Entry_Text(std::int32_t n) {
   Door_Blank_Lines(door, 1);
   Door_More(door);
 
-  if (session.Conan_Paid_Earlier) Conan_Saves_The_Burglar(session);
-  if (lord.Hit_Points() < 1) Beaten_To_Death(session);
-  Thrown_Out(session);
+  switch (result.kind) {
+    case Vault_Result::Kind::Saved_By_Conan:
+      Show_Conan_Saves_The_Burglar(session, result);
+    case Vault_Result::Kind::Beaten_To_Death:
+      Show_Beaten_To_Death(session, result);
+    default:
+      Show_Thrown_Out(session, result);
+  }
 }
 
 [[noreturn]] void Vault_Outcome(Session& session, int r,
                                 const std::array<std::string, 3>& entries) {
+  const Vault_Result result = Settle_Vault_Outcome(session, r);
   Door_More(session.door);
   Door_Clear_Screen(session.door);
   Door_Blank_Lines(session.door, 1);
-  if (Vault_Robbery_Succeeds(r)) Robbery_Succeeds(session, entries);
-  Busted(session);
+  if (result.kind == Vault_Result::Kind::Robbed) Show_Robbery(session, result, entries);
+  Show_Bust(session, result);
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
+#include "core/lord_host.hpp"
 #include "support/visit_fixture.hpp"
 #include "text/numbers.hpp"
 
@@ -96,6 +98,57 @@ TEST(Hall_Of_Illusions, The_Price_Is_Paid_And_The_Player_Caught_With_Words_For_E
       EXPECT_TRUE(
           v.News_Has("  `0The `%warrior `0was executed for `#Adultery `0at `%Leland's "
                      "orders! \r\n"));
+    }
+  }
+}
+
+// What paying the price brings (the night, the potion, and then Conan's rescue or the execution
+// with all it costs) is stored whole, with its news, when the player pays: a caller who hangs up
+// in any pause of the scene has had all of it, or, before paying, none of it.
+TEST(Hall_Of_Illusions, Hanging_Up_In_Any_Pause_Leaves_All_Of_The_Night_Or_None) {
+  const struct {
+    const char* name;
+    bool is_protected, fairy, rescued_before;
+    const char* seen;  // the run that is not cut short shows it
+  } cases[] = {
+      {"executed, the fairy flies off", false, true, true, "Your Fairy flies off to freedom"},
+      {"executed, the fairy rescues", false, true, false, "You have been HEALED"},
+      {"executed", false, false, false, "Those skunks stole 50 Gold from you!"},
+      {"rescued by Conan", true, false, false, "His magic heals 41 Hit-Points!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto visit = [&](int hang_up_in_pause) {
+      auto v = std::make_unique<Lair_Visit>(
+          test::Visit_Setup{.info = {.fairy = c.fairy}, .delay_scale = 1, .keys = "KVY"});
+      v->Script().Hang_Up_In_Pause(hang_up_in_pause);
+      Lord_Player& lord = v->session.lord;
+      lord.Hit_Points() = 95;
+      lord.Hit_Max() = 100;
+      lord.Gold() = 101;
+      lord.Gems() = 11;
+      lord.Experience() = 1015;
+      v->session.Conan_Paid_Earlier = c.is_protected;
+      v->session.player.set_Fairy_Rescued(c.rescued_before);
+      v->Put_Module_Records({v->session.player});
+      Store_Lord_Player(v->session);
+      return v;
+    };
+    const std::unique_ptr<Lair_Visit> whole = visit(0);
+    const std::string before = whole->Stored_State();
+    whole->Run(Hall_Of_Illusions);
+    EXPECT_TRUE(whole->Shows(c.seen));
+    const std::string after = whole->Stored_State();
+    const int pauses = whole->Script().Pauses();
+    ASSERT_GT(pauses, 5);
+    for (int n = 1; n <= pauses; ++n) {
+      SCOPED_TRACE("hung up in pause " + std::to_string(n) + " of " + std::to_string(pauses));
+      const std::unique_ptr<Lair_Visit> cut = visit(n);
+      EXPECT_TRUE(cut->Run(Hall_Of_Illusions));
+      const std::string stored = cut->Stored_State();
+      EXPECT_TRUE(stored == before || stored == after) << stored;
+      // The price is paid after five pauses: two at the door, two at the offer, one at the answer.
+      EXPECT_EQ(stored == after, n > 5);
     }
   }
 }

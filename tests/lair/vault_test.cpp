@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -235,6 +236,62 @@ TEST(The_Vault, A_Bust_Beats_The_Player_And_Ends_By_Protection_Death_Or_Eviction
         EXPECT_TRUE(record.Fairy_Rescued());
         EXPECT_FALSE(v.session.info.Fairy);
         break;
+    }
+  }
+}
+
+// The outcome of the draw is stored whole, with its news, before its first pause: a caller who
+// hangs up in any pause of a bust has had all of it (the beating, the thefts, the death and what
+// it costs, the fairy lost), or, before the draw, none of it.
+TEST(The_Vault, Hanging_Up_In_Any_Pause_Leaves_All_Of_The_Outcome_Or_None) {
+  const struct {
+    const char* name;
+    std::int16_t hit_points;
+    bool is_protected, fairy, rescued_before;
+    const char* seen;  // the run that is not cut short shows it
+  } cases[] = {
+      {"beaten to death, the fairy flies off", 50, false, true, true,
+       "Your Fairy flies off to freedom"},
+      {"beaten to death, the fairy rescues", 50, false, true, false, "You have been HEALED"},
+      {"beaten to death", 50, false, false, false, "Those skunks stole 50 Gold from you!"},
+      {"thrown out", 51, false, false, false, "You only have 1 Hit-Point left now!!"},
+      {"saved by Conan", 100, true, false, false, "\"Get out of here NOW!\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto visit = [&](int hang_up_in_pause) {
+      Visit_Setup setup = Setup_With(Right_Codes, Seed_Drawing(1), c.fairy);
+      setup.delay_scale = 1;  // the pauses reach the script, which counts them
+      auto v = std::make_unique<Lair_Visit>(std::move(setup));
+      v->Script().Hang_Up_In_Pause(hang_up_in_pause);
+      Lord_Player& lord = v->session.lord;
+      lord.Hit_Points() = c.hit_points;
+      lord.Hit_Max() = 100;
+      lord.Gold() = 101;
+      lord.Gems() = 11;
+      lord.Experience() = 1015;
+      v->session.Conan_Paid_Earlier = c.is_protected;
+      v->session.player.set_Conan_Paid(c.is_protected);
+      v->session.player.set_Fairy_Rescued(c.rescued_before);
+      v->Put_Module_Records({v->session.player});
+      Store_Lord_Player(v->session);
+      return v;
+    };
+    const std::unique_ptr<Lair_Visit> whole = visit(0);
+    const std::string before = whole->Stored_State();
+    EXPECT_TRUE(whole->Run(The_Vault));
+    EXPECT_TRUE(whole->Shows(c.seen));
+    const std::string after = whole->Stored_State();
+    const int pauses = whole->Script().Pauses();
+    ASSERT_GT(pauses, 2);
+    for (int n = 1; n <= pauses; ++n) {
+      SCOPED_TRACE("hung up in pause " + std::to_string(n) + " of " + std::to_string(pauses));
+      const std::unique_ptr<Lair_Visit> cut = visit(n);
+      EXPECT_TRUE(cut->Run(The_Vault));
+      const std::string stored = cut->Stored_State();
+      EXPECT_TRUE(stored == before || stored == after) << stored;
+      // The draw comes after the first two pauses (the choice's and the walk to the lock).
+      EXPECT_EQ(stored == after, n > 2);
     }
   }
 }
