@@ -366,15 +366,22 @@ void Find_Player_Record(Session& session) {
         p.Visits_Today() = 1;
       else
         Count_Up(p.Visits_Today(), 1);
-      if (Upper_Copy(p.Lord_Name()) != Upper_Copy(lord_name)) {
-        p.set_Lord_Name(lord_name);
+      const bool name_changed = Upper_Copy(p.Lord_Name()) != Upper_Copy(lord_name);
+      const bool number_changed = p.Player_Num() != session.info.PlayNum;
+      const bool spouse_changed = p.Spouse_Num() != session.lord.Married_To();
+      if (name_changed) p.set_Lord_Name(lord_name);
+      if (number_changed) p.Player_Num() = session.info.PlayNum;
+      if (spouse_changed) p.Spouse_Num() = session.lord.Married_To();
+      // The visit is counted, and the record put right, before the notices and their pauses: a
+      // caller who hangs up during one has still used the visit.
+      Save_Player_Record(session);
+      if (name_changed) {
         Door_Blank_Lines(door, 1);
         Door_Print_Line(door, "  `@NOTICE:  `%Detected change in current player's `0LORD Name.");
         Door_Print_Line(door, "    `0Reset your database record to use: `$" + lord_name + "`0.");
         session.door.Door_Delay(1000);
       }
-      if (p.Player_Num() != session.info.PlayNum) {
-        p.Player_Num() = session.info.PlayNum;
+      if (number_changed) {
         Door_Blank_Lines(door, 1);
         Door_Print_Line(door,
                         "  `@NOTICE:  `%Detected change in incoming player's LORD Player Number.");
@@ -382,8 +389,7 @@ void Find_Player_Record(Session& session) {
                                   std::to_string(session.info.PlayNum) + "`0.");
         session.door.Door_Delay(3000);
       }
-      if (p.Spouse_Num() != session.lord.Married_To()) {
-        p.Spouse_Num() = session.lord.Married_To();
+      if (spouse_changed) {
         Find_Spouse_Name(session);
         Door_Blank_Lines(door, 1);
         Door_Print_Line(door,
