@@ -54,9 +54,10 @@ Gems = 5
 
 // The visit, one step per prompt that is not a MORE prompt (those are answered with a blank):
 // the text that shows the prompt is the right one, and the keys typed there. Nearly every event
-// changes the records: a wish for gold, selling and buying armour, the ATM's fee and a deposit,
-// the gardens, the notices' gift of forest fights, a child sold for gems, a room key from Zelda,
-// Conan's protection, and a night at the inn, which ends the visit.
+// changes the records: a wish for gold and one for a fairy, selling and buying armour, the ATM's
+// fee and a deposit, the gardens, the notices' gift of forest fights, a child sold for gems, a
+// room key from Zelda, Conan's protection, a night of passion in the Hall of Illusions that Conan
+// saves the player from, and a night at the inn, where the fairy leaves, which ends the visit.
 struct Step {
   const char* shows;
   const char* keys;
@@ -65,6 +66,8 @@ constexpr Step Route[] = {
     {"Enter_IGM", "A"},
     {"Lair Menu:", "W"},
     {"Wishing Well:", "G"},
+    {"Lair Menu:", "W"},
+    {"Wishing Well:", "O"},
     {"Lair Menu:", "4"},
     {"You currently have on Armour", "S"},
     {"Sell your armour to him?", "Y"},
@@ -86,22 +89,39 @@ constexpr Step Route[] = {
     {"Pay the room rental fee?", "Y"},
     {"Lair Menu:", "A"},
     {"Large Man's Office:", "H"},
+    {"Lair Menu:", "H"},
+    {"Options: KRQ", "K"},
+    {"Options: IV", "V"},
+    {"Pay the price?", "Y"},
     {"Lair Menu:", "S"},
 };
 
-// One prompt of the reference run: how it looks, what was typed there, and the two files as they
+// What a drop must leave right: the two records files, the fairy as the drop file tells LORD of
+// it, and the news.
+struct Files {
+  std::string players;
+  std::string records;
+  std::string fairy;
+  std::string news;
+  bool operator==(const Files&) const = default;
+};
+
+// One prompt of the reference run: how it looks, what was typed there, and the files as they
 // stood while the program waited there.
 struct Prompt {
   std::string rows;
   std::string keys;
-  std::string players;
-  std::string records;
+  Files files;
 };
 
 struct Reference {
   std::vector<Prompt> prompts;
-  std::string final_players;  // after the visit ended
-  std::string final_records;
+  Files start;  // as the program found them
+  Files final;  // after the visit ended
+  // The files at prompt `i` (after the last prompt: at the end), and at the prompt before it
+  // (before the first: at the start).
+  const Files& At(std::size_t i) const { return i < prompts.size() ? prompts[i].files : final; }
+  const Files& Before(std::size_t i) const { return i == 0 ? start : prompts[i - 1].files; }
 };
 
 enum class Drop { Pty_Closed, Sighup, Socket_Closed, Sigkill_At_Prompt, Sigkill_Mid_Step };
@@ -141,6 +161,12 @@ std::string Players_File(const E2e_Game& game) {
 std::string Records_File(const E2e_Game& game) {
   return Read_File_If_Present(game.module_dir + "MURKPLAY.DAT").value_or("");
 }
+Files Files_Of(const E2e_Game& game) {
+  const std::vector<std::string> info =
+      Split_Lines(Read_File_If_Present(game.lord_dir + "INFO.1").value_or(""));
+  return {Players_File(game), Records_File(game), info.size() > 3 ? info[3] : "",
+          Read_File_If_Present(game.lord_dir + "LOGNOW.TXT").value_or("")};
+}
 
 std::string Lord_Changes(const std::string& expected, const std::string& actual) {
   return File_Differences(expected, actual, Lord_Player::Record_Size, Lord_Player::Fields);
@@ -163,6 +189,8 @@ bool Between(const std::string& at_prompt, const std::string& after_step,
 void Walk_Reference(Reference& reference) {
   E2e_Game game(Game_Setup());
   E2e_Driver door(E2e_Driver::Mode::Pty);
+  // The start is taken once the drop file is written, as the program starts from it.
+  game.before_exec = [&](pid_t) { reference.start = Files_Of(game); };
   game.Run(door, game.Entry_Command(), 0, Day, Seed);
   std::size_t step = 0;
   std::size_t before_keys = 0;
@@ -171,7 +199,7 @@ void Walk_Reference(Reference& reference) {
     if (wait == Prompt_Wait::Ended) break;
     ASSERT_EQ(wait, Prompt_Wait::Waiting) << "the reference visit stalled:\n"
                                           << door.Screen().Dump();
-    Prompt prompt{Prompt_Rows(door.Screen()), " ", Players_File(game), Records_File(game)};
+    Prompt prompt{Prompt_Rows(door.Screen()), " ", Files_Of(game)};
     if (!At_More(door.Screen())) {
       ASSERT_LT(step, std::size(Route)) << "the visit asks more than the route answers:\n"
                                         << door.Screen().Dump();
@@ -186,13 +214,12 @@ void Walk_Reference(Reference& reference) {
   }
   EXPECT_EQ(step, std::size(Route)) << "the visit ended before the route did";
   EXPECT_EQ(door.Wait_Exit(), 0);
-  reference.final_players = Players_File(game);
-  reference.final_records = Records_File(game);
+  reference.final = Files_Of(game);
   // The route did what it is there for: the records changed at many of its prompts.
   std::size_t changes = 0;
   for (std::size_t i = 1; i < reference.prompts.size(); ++i)
-    changes += reference.prompts[i].players != reference.prompts[i - 1].players ||
-               reference.prompts[i].records != reference.prompts[i - 1].records;
+    changes += reference.prompts[i].files.players != reference.prompts[i - 1].files.players ||
+               reference.prompts[i].files.records != reference.prompts[i - 1].files.records;
   EXPECT_GE(changes, 10u);
 }
 
@@ -342,9 +369,8 @@ Kill_Point Drop_At(const Reference& reference, std::size_t at, Drop drop, int ch
   const std::string players = Players_File(game);
   const std::string records = Records_File(game);
   if (drop == Drop::Sigkill_Mid_Step) {
-    const bool last = at + 1 == prompts.size();
-    const std::string& next_players = last ? reference.final_players : prompts[at + 1].players;
-    const std::string& next_records = last ? reference.final_records : prompts[at + 1].records;
+    const std::string& next_players = reference.At(at + 1).players;
+    const std::string& next_records = reference.At(at + 1).records;
     if (point != Kill_Point::At_Change) {
       // The step made fewer changes: it was done whole, and killed at the next prompt (or it
       // ended the visit).
@@ -353,14 +379,14 @@ Kill_Point Drop_At(const Reference& reference, std::size_t at, Drop drop, int ch
     }
     // Whatever the kill caught, each byte is as it was at the prompt or as the step leaves it:
     // the step in progress may be lost, nothing before it.
-    EXPECT_TRUE(Between(prompts[at].players, next_players, players))
-        << "PLAYER.DAT against the prompt: " << Lord_Changes(prompts[at].players, players)
+    EXPECT_TRUE(Between(prompts[at].files.players, next_players, players))
+        << "PLAYER.DAT against the prompt: " << Lord_Changes(prompts[at].files.players, players)
         << "\nagainst the step's end: " << Lord_Changes(next_players, players);
-    EXPECT_TRUE(Between(prompts[at].records, next_records, records))
-        << "MURKPLAY.DAT against the prompt: " << Module_Changes(prompts[at].records, records)
+    EXPECT_TRUE(Between(prompts[at].files.records, next_records, records))
+        << "MURKPLAY.DAT against the prompt: " << Module_Changes(prompts[at].files.records, records)
         << "\nagainst the step's end: " << Module_Changes(next_records, records);
     ++tally.kills;
-    if ((players != prompts[at].players || records != prompts[at].records) &&
+    if ((players != prompts[at].files.players || records != prompts[at].files.records) &&
         (players != next_players || records != next_records))
       ++tally.between_writes;
     // A lock may be left by the killed step, but only one that the next visit takes over at
@@ -379,12 +405,12 @@ Kill_Point Drop_At(const Reference& reference, std::size_t at, Drop drop, int ch
     // At a prompt nothing is half done: every change made so far is on disk, and the exit steps
     // of a hang-up have nothing to add. When they do add something, it was a change the caller
     // had been shown but that was not stored yet, which a kill at this prompt loses.
-    EXPECT_EQ(players, prompts[at].players)
+    EXPECT_EQ(players, prompts[at].files.players)
         << "PLAYER.DAT differs from what it held at the prompt: "
-        << Lord_Changes(prompts[at].players, players);
-    EXPECT_EQ(records, prompts[at].records)
+        << Lord_Changes(prompts[at].files.players, players);
+    EXPECT_EQ(records, prompts[at].files.records)
         << "MURKPLAY.DAT differs from what it held at the prompt: "
-        << Module_Changes(prompts[at].records, records);
+        << Module_Changes(prompts[at].files.records, records);
     // No lock is held while the caller is being waited for, and no rewrite is half done.
     Expect_No_Locks(game);
     for (const std::string& path : Temporary_Files(game))
@@ -416,8 +442,8 @@ std::vector<std::size_t> Prompts_To_Drop(const Reference& reference, Drop drop) 
   std::vector<std::size_t> candidates;
   for (std::size_t at = 0; at < prompts.size(); ++at) {
     const bool writes = at + 1 == prompts.size() ||
-                        prompts[at + 1].players != prompts[at].players ||
-                        prompts[at + 1].records != prompts[at].records;
+                        prompts[at + 1].files.players != prompts[at].files.players ||
+                        prompts[at + 1].files.records != prompts[at].files.records;
     if (Long_Run() || drop != Drop::Sigkill_Mid_Step || writes) candidates.push_back(at);
   }
   std::vector<std::size_t> chosen;
@@ -465,6 +491,171 @@ TEST_P(Dropped_Connection, Records_Kept_Files_Whole_And_Next_Visit_Normal) {
               << " of them between a step's writes, " << tally.lock_left << " left a lock file, "
               << tally.temporary_left << " a temporary file";
   std::cout << "\n";
+}
+
+// Drops while the program pauses (its Door_Delay waits, not only its prompts). The visit of the
+// route runs with its waits real but a thousandth of their length, followed from its first system
+// call from wait to wait (support/drop_trace.hpp), and the line is hung up when its n-th pause
+// begins. A change the caller earned or paid for is stored, with its news, before the next pause:
+// so the exit steps find nothing left to store, and the files at the pause are whole, as the
+// prompt before the pause left them or as the one after it finds them, never part of a step
+// stored and the rest still to come (a fairy in the drop file, say, and the wish for it not yet
+// counted).
+//
+// With MURK_LONG_TESTS=1 every pause of the route is dropped; otherwise every pause of the steps
+// that change the files, where a step can be split (a step that changes nothing on disk and
+// something in memory shows at the prompt after it, which the drops at prompts look at).
+constexpr const char* Pause_Scale = "0.001";
+
+std::string Files_Differences(const Files& expected, const Files& actual) {
+  std::string text = Lord_Changes(expected.players, actual.players) +
+                     Module_Changes(expected.records, actual.records);
+  if (expected.fairy != actual.fairy)
+    text += "drop file: \"" + expected.fairy + "\" -> \"" + actual.fairy + "\"; ";
+  if (expected.news != actual.news)
+    text += "news:\n" + expected.news + "\n->\n" + actual.news + "\n";
+  return text;
+}
+
+// Starts the route's visit followed from its start, with real waits.
+void Start_Followed(E2e_Game& game, E2e_Driver& door, Wait_Follower& follow) {
+  game.delay_scale = Pause_Scale;
+  game.before_exec = [&](pid_t pid) { follow.Hold(pid); };
+  game.seccomp_filter = Wait_Follower::Filter();
+  // LeakSanitizer's check at the end stops the program's threads with ptrace, which a program
+  // already followed cannot be: a sanitizer build leaves it out for these runs.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  game.environment = {{"ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0"}};
+  game.Run(door, game.Entry_Command(), 0, Day, Seed);
+  game.delay_scale = "0";
+  game.before_exec = nullptr;
+  game.seccomp_filter = nullptr;
+  game.environment.clear();
+}
+
+// The route played as the reference played it, followed from wait to wait; it stops held at
+// its `stop_at`-th pause (counted from 1; 0 plays it to the end).
+struct Followed_Route {
+  enum class End { At_Pause, Ended, Not_Traced } end = End::Ended;
+  std::vector<std::size_t> pauses;  // for each pause met, the prompts answered before it
+};
+
+Followed_Route Follow_Route(const Reference& reference, E2e_Driver& door, Wait_Follower& follow,
+                            std::size_t stop_at) {
+  Followed_Route route;
+  std::size_t prompt = 0;
+  for (;;) {
+    switch (follow.Next(door)) {
+      case Wait_Follower::Stop::Not_Traced:
+        route.end = Followed_Route::End::Not_Traced;
+        return route;
+      case Wait_Follower::Stop::Ended:
+        return route;
+      case Wait_Follower::Stop::Key_Wait: {
+        if (prompt >= reference.prompts.size()) {
+          ADD_FAILURE() << "the visit asks more than the reference did:\n" << door.Screen().Dump();
+          return route;
+        }
+        if (Prompt_Rows(door.Screen()) != reference.prompts[prompt].rows) {
+          ADD_FAILURE() << "prompt " << prompt << " differs:\n" << door.Screen().Dump();
+          return route;
+        }
+        door.Type(reference.prompts[prompt++].keys);
+        break;
+      }
+      case Wait_Follower::Stop::Pause:
+        route.pauses.push_back(prompt);
+        if (route.pauses.size() == stop_at) {
+          route.end = Followed_Route::End::At_Pause;
+          return route;
+        }
+        break;
+    }
+  }
+}
+
+// Plays the route to its `n`-th pause, hangs up there, and checks what is left and the next
+// visit. False when this machine does not let a test follow its child's system calls.
+bool Drop_In_Pause(const Reference& reference, std::size_t n) {
+  E2e_Game game(Game_Setup());
+  E2e_Driver door(E2e_Driver::Mode::Pty);
+  Wait_Follower follow;
+  Start_Followed(game, door, follow);
+  const Followed_Route route = Follow_Route(reference, door, follow, n);
+  if (route.end == Followed_Route::End::Not_Traced) return false;
+  if (route.end != Followed_Route::End::At_Pause) {
+    ADD_FAILURE() << "the visit ended before its pause " << n;
+    return true;
+  }
+  const std::size_t prompt = route.pauses.back();
+  SCOPED_TRACE("hung up in pause " + std::to_string(n) + ", after " + std::to_string(prompt) +
+               " prompts; the screen:\n" + door.Screen().Dump());
+  const Files at_pause = Files_Of(game);
+  door.Hang_Up();
+  follow.Run_To_End(door);
+  const std::optional<int> status = door.Wait_Exit(20s);
+  if (!status) return true;
+  EXPECT_LT(*status, 128) << "the program died of a signal instead of ending its visit";
+
+  const Files left = Files_Of(game);
+  EXPECT_EQ(left, at_pause) << "the exit steps had to store what the visit had not stored before "
+                               "the pause: "
+                            << Files_Differences(at_pause, left);
+  const Files& before = reference.Before(prompt);
+  const Files& after = reference.At(prompt);
+  EXPECT_TRUE(at_pause == before || at_pause == after)
+      << "the pause split a step: part of it was stored before the pause, part after it.\n"
+      << "Against the prompt before: " << Files_Differences(before, at_pause)
+      << "\nagainst the prompt after: " << Files_Differences(after, at_pause);
+  Expect_No_Locks(game);
+  for (const std::string& path : Temporary_Files(game))
+    ADD_FAILURE() << "temporary file left behind: " << path;
+  Expect_Whole(game);
+  if (::testing::Test::HasFatalFailure()) return true;
+
+  Play_Next_Visit(game);
+  if (::testing::Test::HasFatalFailure()) return true;
+  Expect_Next_Visit_Keeps(game, left.players, left.records);
+  Expect_No_Locks(game);
+  Expect_Whole(game);
+  return true;
+}
+
+TEST(Dropped_Connection_In_A_Pause, Nothing_Left_For_The_Exit_Steps_And_No_Step_Split) {
+  const Reference& reference = The_Reference();
+  ASSERT_FALSE(reference.prompts.empty());
+  const auto start = std::chrono::steady_clock::now();
+
+  // Where the pauses are: the route played to its end, once.
+  Followed_Route census;
+  {
+    E2e_Game game(Game_Setup());
+    E2e_Driver door(E2e_Driver::Mode::Pty);
+    Wait_Follower follow;
+    Start_Followed(game, door, follow);
+    census = Follow_Route(reference, door, follow, 0);
+    if (census.end == Followed_Route::End::Not_Traced)
+      GTEST_SKIP() << "this machine does not let a test follow its child's system calls (ptrace)";
+    EXPECT_EQ(door.Wait_Exit(), 0);
+    EXPECT_EQ(Files_Of(game), reference.final)
+        << "the visit with real waits ended otherwise than the reference: "
+        << Files_Differences(reference.final, Files_Of(game));
+  }
+  ASSERT_FALSE(census.pauses.empty());
+
+  std::size_t dropped = 0;
+  for (std::size_t n = 1; n <= census.pauses.size(); ++n) {
+    const std::size_t prompt = census.pauses[n - 1];
+    if (!Long_Run() && reference.Before(prompt) == reference.At(prompt)) continue;
+    if (!Drop_In_Pause(reference, n))
+      GTEST_SKIP() << "this machine does not let a test follow its child's system calls (ptrace)";
+    ++dropped;
+  }
+  const auto seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::cout << "[ drops    ] In pauses: " << dropped << " of " << census.pauses.size()
+            << " pauses dropped, each followed by a next visit, in " << seconds << " s"
+            << (Long_Run() ? " (long run)" : "") << "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, Dropped_Connection,
