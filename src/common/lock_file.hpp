@@ -91,7 +91,6 @@ class File_Lock {
   // kernel lock. Throws Io_Error when the lock file cannot be deleted; the lock is released all
   // the same, and the file left behind is taken over at once by the next process of ours.
   void Unlock();
-  bool Held() const { return gate_ != nullptr; }
 
  private:
   friend File_Lock Lock_File(const Lock_Context& locks, const std::string& guarded_path,

@@ -39,15 +39,6 @@ std::optional<Player_Record> Read_Record(const Lock_Context& locks, const std::s
   return record;
 }
 
-void Write_Record(const Lock_Context& locks, const std::string& path, int index,
-                  const Player_Record& record) {
-  if (index < 0 || index >= Max_Player_Records)
-    throw Io_Error("writing record " + std::to_string(index) + " of", Resolve_Path(path), EFBIG);
-  File_Lock lock = Lock_File(locks, path);
-  Record_File file(path, Player_Record::Record_Size, Record_File::Mode::Create_If_Missing);
-  file.Write(static_cast<std::size_t>(index), record.Bytes());
-}
-
 bool Same_Player(const Player_Record& candidate, const Player_Record& mine) {
   return !candidate.Is_Deleted() && candidate.Real_Name() == mine.Real_Name();
 }

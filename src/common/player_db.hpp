@@ -15,9 +15,6 @@ std::vector<Player_Record> Read_All_Records(const Lock_Context& locks, const std
 int Record_Count(const Lock_Context& locks, const std::string& path);
 std::optional<Player_Record> Read_Record(const Lock_Context& locks, const std::string& path,
                                          int index);
-// Writes record `index` (0 .. Max_Player_Records - 1), creating the file when missing.
-void Write_Record(const Lock_Context& locks, const std::string& path, int index,
-                  const Player_Record& record);
 
 // The record `candidate` belongs to the player whose record is `mine`: the same Real_Name, and
 // not a record the editor marked deleted.

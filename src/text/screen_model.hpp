@@ -42,7 +42,6 @@ class Screen_Model {
   // kept only when asked for: a node's memory must not grow however long a caller plays.
   void Keep_Transcript() { keep_transcript_ = true; }
   const std::string& Transcript() const { return transcript_; }
-  void Clear_Transcript() { transcript_.clear(); }
 
  private:
   void put(char c);
