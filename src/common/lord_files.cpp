@@ -17,7 +17,11 @@ std::optional<Info_Drop> Read_Info_Drop(const std::string& path) {
 }
 
 void Write_Info_Drop(const std::string& path, const Info_Drop& info, std::uint16_t minutes_left) {
-  Replace_File(path, Format_Info_Drop(info, minutes_left));
+  const std::string content = Format_Info_Drop(info, minutes_left);
+  // A drop file that already says it all (a short visit leaves the minutes as they were) is not
+  // rewritten.
+  if (Read_File_If_Present(path) == content) return;
+  Replace_File(path, content);
 }
 
 std::optional<Lord_Player> Read_Lord_Player(const Lock_Context& locks, const std::string& path,
@@ -47,8 +51,9 @@ Lord_Player Update_Lord_Player(const Lock_Context& locks, const std::string& pat
   Lord_Player player;
   if (index < 0 || !file.Read(static_cast<std::size_t>(index), player.Bytes()))
     throw Io_Error("writing record " + std::to_string(index) + " of", file.path(), ERANGE);
+  const Lord_Player before = player;
   change(player);
-  file.Write(static_cast<std::size_t>(index), player.Bytes());
+  if (!(player == before)) file.Write(static_cast<std::size_t>(index), player.Bytes());
   return player;
 }
 

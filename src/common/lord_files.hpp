@@ -17,6 +17,7 @@ inline constexpr int Max_Lord_Players = 150;
 
 // INFO.<node>; nullopt when the file does not exist. Read and written without a lock (per node).
 std::optional<Info_Drop> Read_Info_Drop(const std::string& path);
+// Writes INFO.<node> whole (unless it holds those lines already).
 void Write_Info_Drop(const std::string& path, const Info_Drop& info, std::uint16_t minutes_left);
 
 // PLAYER.DAT record `index`, under the lock; nullopt when the file does not exist or ends before
@@ -27,8 +28,9 @@ std::optional<Lord_Player> Read_Lord_Player(const Lock_Context& locks, const std
 // created nor made longer here, so a record that is not there already throws Io_Error.
 void Write_Lord_Player(const Lock_Context& locks, const std::string& path, int index,
                        const Lord_Player& player);
-// Record `index` as it is on disk now, changed by `change` and written back, all under the lock, so
-// nothing another program wrote meanwhile is lost; the record as written. Throws Io_Error, as
+// Record `index` as it is on disk now, changed by `change` and written back (when the change
+// changed anything), all under the lock, so nothing another program wrote meanwhile is lost; the
+// record as it now stands. Throws Io_Error, as
 // Write_Lord_Player does, when the record is not there.
 Lord_Player Update_Lord_Player(const Lock_Context& locks, const std::string& path, int index,
                                const std::function<void(Lord_Player&)>& change);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -151,6 +153,28 @@ TEST(Store_Info, Gives_All_Lines_Back_With_The_Minutes_Left) {
   EXPECT_EQ(lines[3], "FAIRY NO");
   EXPECT_EQ(lines[4], "30");
   EXPECT_EQ(visit.Script().Paused_Ms(), 0) << "waits are instant at delay scale 0";
+}
+
+// A store that would put back what the files hold already writes nothing: the record of a player
+// already on, and the drop file of a visit that used up no minutes.
+TEST(Host_Exit, Writes_No_File_It_Would_Leave_As_It_Was) {
+  Visit_Fixture visit({.players = "[player]\nName = Tess\nOn_Now = 1\n"});
+  Load_Info(visit.session);
+  const auto long_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(48);
+  for (const char* name : {"PLAYER.DAT", "INFO.1"})
+    std::filesystem::last_write_time(Resolve_Path(visit.lord_dir + name), long_ago);
+  const std::string info_before = visit.Lord_File("INFO.1");
+
+  Store_Lord_Player_On(visit.session);
+  Host_Exit(visit.session);
+  EXPECT_EQ(visit.Lord_File("INFO.1"), info_before);
+  for (const char* name : {"PLAYER.DAT", "INFO.1"})
+    EXPECT_EQ(std::filesystem::last_write_time(Resolve_Path(visit.lord_dir + name)), long_ago)
+        << name << " was written";
+
+  visit.session.lord.Gems() = 99;  // a change is written, of course
+  Store_Lord_Player_On(visit.session);
+  EXPECT_EQ(visit.Lord_Record(0).Gems(), 99);
 }
 
 TEST(Host_Exit, Stores_The_Drop_File_And_The_Record_And_Clears_The_Screen) {
