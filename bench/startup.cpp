@@ -113,8 +113,9 @@ int main(int argc, char** argv) {
   const std::string title = std::string(MURK_SOURCE_DIR) + "/data/MURKHOL3.ANS";
   ::setenv("MURK_DELAY_SCALE", "0", 1);
 
-  // The title screen's last words mark its end in both programs' output.
-  const std::string end = "clan's hideout";
+  // The bottom right corner of the title screen's frame (CP437) marks its end in both programs'
+  // output.
+  const std::string end = "\xBC";
   std::vector<Timing> module, cat;
   for (int i = 0; i < runs; ++i) {
     murk::standin::Write_Info(lord, 1, 0, {});
