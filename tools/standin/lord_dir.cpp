@@ -1,17 +1,9 @@
 #include "standin/lord_dir.hpp"
 
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 #include "common/lord_files.hpp"
 #include "platform/files.hpp"
@@ -42,8 +34,8 @@ std::string_view trim(std::string_view text) {
 }
 
 bool exists(const std::string& path) {
-  struct stat info;
-  return ::lstat(path.c_str(), &info) == 0;
+  std::error_code error;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, error));
 }
 
 }  // namespace
@@ -212,69 +204,6 @@ std::vector<std::string> Command_Argv(const std::string& command_line, int node)
   }
   if (!argv.empty()) argv[0] = Resolve_Path_Any_Case(argv[0]);
   return argv;
-}
-
-pid_t Start_Program(const Launch& launch) {
-  if (launch.argv.empty()) throw std::runtime_error("no program to run");
-  // Tells the parent why exec failed; closes by itself when exec succeeds.
-  int report[2];
-  if (::pipe2(report, O_CLOEXEC) != 0)
-    throw std::runtime_error("pipe: " + std::string(std::strerror(errno)));
-  std::vector<char*> argv;
-  for (const std::string& arg : launch.argv)
-    argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-
-  pid_t pid = ::fork();
-  if (pid < 0) {
-    int error = errno;
-    ::close(report[0]);
-    ::close(report[1]);
-    throw std::runtime_error("fork: " + std::string(std::strerror(error)));
-  }
-  if (pid == 0) {
-    ::close(report[0]);
-    if (launch.controlling_tty) {
-      ::setsid();
-      ::ioctl(launch.fds[0], TIOCSCTTY, 0);
-    }
-    // Copied out of the way first, so the three can be given in any order.
-    int copies[3];
-    for (int i = 0; i < 3; ++i)
-      copies[i] = ::fcntl(launch.fds[i], F_DUPFD_CLOEXEC, 3);
-    for (int i = 0; i < 3; ++i)
-      ::dup2(copies[i], i);
-    for (int fd : launch.inherit) {
-      int flags = ::fcntl(fd, F_GETFD);
-      if (flags >= 0) ::fcntl(fd, F_SETFD, flags & ~FD_CLOEXEC);
-    }
-    ::execv(argv[0], argv.data());
-    int error = errno;
-    (void)!::write(report[1], &error, sizeof error);
-    ::_exit(127);
-  }
-  ::close(report[1]);
-  int error = 0;
-  ssize_t n;
-  do {
-    n = ::read(report[0], &error, sizeof error);
-  } while (n < 0 && errno == EINTR);
-  ::close(report[0]);
-  if (n == static_cast<ssize_t>(sizeof error)) {
-    Wait_Program(pid);
-    throw std::runtime_error("cannot run " + launch.argv[0] + ": " + std::strerror(error));
-  }
-  return pid;
-}
-
-int Wait_Program(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) throw std::runtime_error("waitpid: " + std::string(std::strerror(errno)));
-  }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return -1;
 }
 
 std::optional<Out_File> Read_Out_File(const std::string& dir, int player) {

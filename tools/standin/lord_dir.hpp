@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +8,7 @@
 #include "common/info_drop.hpp"
 #include "common/lord_player.hpp"
 #include "common/player_record.hpp"
+#include "standin/launch.hpp"
 #include "standin/player_setup.hpp"
 
 // LORD's part, played from LORD's file layouts and conventions: a LORD directory, the drop file it
@@ -81,20 +80,6 @@ std::optional<Third_Party_Entry> Module_Entry(const std::string& dir);
 // one directory at a time, as a DOS file system would find it.
 std::vector<std::string> Command_Argv(const std::string& command_line, int node);
 std::string Resolve_Path_Any_Case(const std::string& path);
-
-// Starts a program without a shell. `fds` become its descriptors 0, 1 and 2; descriptors listed
-// in `inherit` stay open in it (the caller's socket); `controlling_tty` makes `fds[0]` (a
-// pseudo-terminal's slave) its controlling terminal in a session of its own. Throws when the
-// program cannot be started.
-struct Launch {
-  std::vector<std::string> argv;
-  int fds[3] = {0, 1, 2};
-  std::vector<int> inherit;
-  bool controlling_tty = false;
-};
-pid_t Start_Program(const Launch& launch);
-// The exit code, or 128 + the signal that ended it.
-int Wait_Program(pid_t pid);
 
 // What LORD finds in OUT.<player>: line 1 for its lists, and the command to run at the player's
 // next logon when line 2 is there and is not QUIT.
