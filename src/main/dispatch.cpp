@@ -10,11 +10,10 @@
 #include "core/session.hpp"
 #include "core/settings.hpp"
 #include "core/usage_reports.hpp"
+#include "main/sysop_entry.hpp"
 #include "platform/process.hpp"
 #include "platform/signals.hpp"
 #include "platform/terminal_mode.hpp"
-#include "sysop/sysop_options.hpp"
-#include "sysop/sysop_program.hpp"
 #include "text/numbers.hpp"
 #include "text/transports.hpp"
 #include "visit/module_mode.hpp"
@@ -92,10 +91,7 @@ Usage:
   murkhol3 --help                     this text
   murkhol3 --version                  the program's name and version
 
-INSTALL, CONFIG and REMOVE talk to the sysop in dialog boxes on this terminal (80 x 25 at
-least). The commands are taken in any letter case.
-
-)" << Scripted_Forms_Help();
+)" << Sysop_Help();
 }
 
 }  // namespace
@@ -129,12 +125,7 @@ int Program_Main(int argc, char** argv) {
     return 0;
   }
   if (command == "INSTALL" || command == "CONFIG" || command == "REMOVE")
-    return Sysop_Main({.command = command,
-                       .options = {arguments.begin() + 1, arguments.end()},
-                       .program_file = paths.program_file,
-                       .program_dir = paths.program_dir,
-                       .delay_scale = settings.delay_scale},
-                      signals);
+    return Sysop_Entry(command, {arguments.begin() + 1, arguments.end()}, paths, settings, signals);
   if (command.empty() || command == "REPORT") {
     std::unique_ptr<Door> console = Make_Console(signals, settings);
     Session session(*console, random, clock, settings);
