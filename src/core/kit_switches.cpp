@@ -48,7 +48,8 @@ Kit_Switches Parse_Kit_Switches(const std::vector<std::string>& arguments) {
         switches.local = true;
         break;
       case 'H':
-        if (!(switches.socket_handle = number<int>(value, 0, 65535)))
+        // A Windows socket handle is a 32-bit number, a POSIX descriptor a small one.
+        if (!(switches.socket_handle = number<int>(value, 0, 2147483647)))
           bad("needs a socket descriptor number");
         break;
       case 'T':
@@ -78,6 +79,12 @@ Kit_Switches Parse_Kit_Switches(const std::vector<std::string>& arguments) {
         break;
       case 'Z':
         switches.raw_socket = true;
+        break;
+      case 'X':
+        if (value.empty())
+          bad("needs the file that describes the socket");
+        else
+          switches.socket_description = value;
         break;
       case '?':
         switches.help = true;

@@ -12,6 +12,7 @@
 #include "common/player_record.hpp"
 #include "core/settings.hpp"
 #include "platform/clock.hpp"
+#include "platform/files.hpp"
 #include "platform/random.hpp"
 #include "platform/signals.hpp"
 #include "text/door.hpp"
@@ -45,8 +46,9 @@ struct Paths {
   std::string Shipped_Title_Screen() const {
     return share_dir.empty() ? std::string() : share_dir + "MURKHOL3.ANS";
   }
-  std::string Lord_Players() const { return Lord("PLAYER.DAT"); }
-  std::string News_File() const { return Lord("LOGNOW.TXT"); }
+  // These two are named from the upper-cased LORD directory, as the original did.
+  std::string Lord_Players() const { return Fold_Name_Case(Lord("PLAYER.DAT")); }
+  std::string News_File() const { return Fold_Name_Case(Lord("LOGNOW.TXT")); }
   std::string Garden_File() const { return Lord("GARDEN.TXT"); }
   std::string Info_File(int node) const { return lord_dir + "INFO." + std::to_string(node); }
   std::string Out_File(int player) const { return lord_dir + "OUT." + std::to_string(player); }

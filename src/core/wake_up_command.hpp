@@ -12,7 +12,8 @@ namespace murk {
 inline constexpr std::size_t Out_File_Line_Max = 80;
 
 // `program` started again on the node LORD puts in place of the *, for `lord_dir` (with its
-// trailing separator), with \WAKEUP; the whole line, uncut. Directories keep their case.
+// trailing separator), with \WAKEUP; the whole line, uncut. Directories keep their case where
+// names do (Fold_Name_Case).
 std::string Wake_Up_Command(const std::string& program, const std::string& lord_dir);
 
 // The line holds no more than LORD keeps of it.

@@ -17,10 +17,28 @@
 // whole-file rewrite done by renaming a finished temporary file over the old one.
 namespace murk {
 
-inline constexpr char Path_Separator = '/';
+#ifdef _WIN32
+inline constexpr char Path_Separator = '\\';
 // Whether the file system takes two names that differ only in letter case for one (directories
 // included; our own case-blind lookup of file names aside).
+inline constexpr bool Names_Ignore_Case = true;
+// What may end a directory part: either slash, and the colon after a drive letter.
+inline constexpr const char* Path_Separators = "\\/:";
+#else
+inline constexpr char Path_Separator = '/';
 inline constexpr bool Names_Ignore_Case = false;
+inline constexpr const char* Path_Separators = "/";
+#endif
+
+// A path as the module writes it where the original upper-cased it: upper-cased where the file
+// system ignores letter case (so Windows sees what DOS showed), as it is elsewhere (where another
+// case names another file).
+inline std::string Fold_Name_Case(std::string path) {
+  if (Names_Ignore_Case)
+    for (char& c : path)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return path;
+}
 
 // The directory part of a path, with its trailing separator ("" when there is none).
 std::string Directory_Of(const std::string& path);

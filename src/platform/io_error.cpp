@@ -1,5 +1,7 @@
 #include "platform/io_error.hpp"
 
+#include "platform/files.hpp"
+
 #include <cerrno>
 #include <cstring>
 
@@ -26,7 +28,9 @@ Dos_Error dos_error(int error, const std::string& operation) {
     case EROFS:
       return {150, "disk is write-protected"};
     case ENOSPC:
+#ifdef EDQUOT
     case EDQUOT:
+#endif
       return {101, "disk write error: disk full"};
     case EISDIR:
       return {5, "file access denied: it is a directory"};
@@ -48,7 +52,7 @@ std::string describe(const std::string& operation, const std::string& path, int 
   Dos_Error dos = dos_error(error, operation);
   std::string dir;
   std::string name = path;
-  auto slash = path.find_last_of('/');
+  auto slash = path.find_last_of(Path_Separators);
   if (slash != std::string::npos) {
     dir = path.substr(0, slash + 1);
     name = path.substr(slash + 1);

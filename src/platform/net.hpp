@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 // Descriptor-level I/O for the connections to the caller (a terminal, a pipe, a socket). Nothing
@@ -10,6 +11,13 @@
 namespace murk {
 
 bool Is_Socket(int fd);
+
+// The socket another process duplicated for this one and described in the file at `path`
+// (WSADuplicateSocket's description on Windows): how a test launcher hands a caller's socket down
+// where an inherited handle is no socket in the child, as under an emulator. The descriptor, or
+// nullopt when the file holds no usable description (always, on POSIX: descriptors are inherited
+// as they are).
+std::optional<int> Adopt_Described_Socket(const std::string& path);
 
 // Turns off the delaying of small sends (Nagle's rule) on a TCP socket; returns the setting it had
 // when it could be changed, for Restore_No_Delay.

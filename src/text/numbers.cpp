@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "platform/files.hpp"
+
 namespace murk {
 
 std::string Short(std::string text) {
@@ -103,7 +105,7 @@ std::string Add_Backslash(std::string path) {
   if (path.empty()) return path;
   char last = path.back();
   if (last == '\0' || last == '/' || last == ':' || last == '\\') return path;
-  path += '/';
+  path += Path_Separator;
   return path;
 }
 

@@ -6,7 +6,9 @@
 #include "common/lord_files.hpp"
 #include "core/exit_steps.hpp"
 #include "core/lord_host.hpp"
+#include "platform/files.hpp"
 #include "platform/io_error.hpp"
+#include "platform/net.hpp"
 #include "platform/process.hpp"
 #include "platform/terminal_mode.hpp"
 #include "text/numbers.hpp"
@@ -57,6 +59,8 @@ int Module_Mode(const std::vector<std::string>& arguments, Paths paths, Signal_W
   if (!switches.errors.empty()) return Command_Line_Error(switches.errors);
 
   paths.lord_dir = Add_Backslash(*switches.game_dir);
+  // The module's own directory, upper-cased where names ignore case (what DOS showed).
+  paths.program_dir = Fold_Name_Case(paths.program_dir);
   int node = *switches.node;
 
   // The drop file tells how the caller is connected: a socket handed down, or this terminal. A
@@ -68,6 +72,12 @@ int Module_Mode(const std::vector<std::string>& arguments, Paths paths, Signal_W
   } catch (const Io_Error&) {
   }
   std::optional<int> socket = switches.socket_handle;
+  if (switches.socket_description) {
+    socket = Adopt_Described_Socket(*switches.socket_description);
+    if (!socket)
+      return Command_Line_Error(
+          {*switches.socket_description + " describes no socket this process can take over"});
+  }
   if (!socket && peek && peek->Comm_Handle > 0 && Is_Open_Socket(peek->Comm_Handle))
     socket = peek->Comm_Handle;
   if (socket && !Is_Open_Socket(*socket))
