@@ -1,0 +1,18 @@
+# Cross build of the Windows programs with Debian's mingw-w64 toolchain (the POSIX-threads
+# variant, which C++20's <thread> and <filesystem> need). scripts/build-windows uses it:
+#   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(MURK_MINGW_PREFIX x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${MURK_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${MURK_MINGW_PREFIX}-g++-posix)
+set(CMAKE_RC_COMPILER ${MURK_MINGW_PREFIX}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${MURK_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+
+# Run the test programs under Wine when CTest or gtest discovery starts them.
+set(CMAKE_CROSSCOMPILING_EMULATOR wine)

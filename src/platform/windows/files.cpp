@@ -1,0 +1,432 @@
+#include "platform/files.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <utility>
+
+#include "platform/io_error.hpp"
+#include "platform/windows/windows_support.hpp"
+
+// Windows' file system ignores letter case by itself, so a name is its own real spelling. Every
+// file is opened sharing reading, writing and deletion with other processes, as DOS programs on a
+// network share expect: LORD and other nodes keep using a file while it is replaced or appended
+// to.
+namespace murk {
+namespace {
+
+using windows::Last_Errno;
+
+constexpr DWORD Share_All = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+char ascii_upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string upper(std::string_view text) {
+  std::string result(text);
+  for (char& c : result)
+    c = ascii_upper(c);
+  return result;
+}
+
+class Handle {
+ public:
+  explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
+  ~Handle() { reset(); }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  HANDLE get() const { return handle_; }
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  void reset() {
+    if (valid()) ::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE));
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+HANDLE open_file(const std::string& path, DWORD access, DWORD disposition) {
+  return ::CreateFileA(path.c_str(), access, Share_All, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+}
+
+bool exists_exactly(const std::string& path) {
+  return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void write_all(HANDLE handle, std::string_view data, const std::string& path) {
+  while (!data.empty()) {
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size(), 1u << 30));
+    DWORD written = 0;
+    if (!::WriteFile(handle, data.data(), chunk, &written, nullptr))
+      throw Io_Error("writing", path, Last_Errno());
+    data.remove_prefix(written);
+  }
+}
+
+// One read at `offset`; the bytes read (0 at the end of the file).
+std::size_t read_at(HANDLE handle, void* into, std::size_t size, std::uint64_t offset,
+                    const std::string& path) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD got = 0;
+  DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+  if (!::ReadFile(handle, into, chunk, &got, &at)) {
+    if (::GetLastError() == ERROR_HANDLE_EOF) return 0;
+    throw Io_Error("reading", path, Last_Errno());
+  }
+  return got;
+}
+
+std::uint64_t size_of(HANDLE handle, const std::string& path) {
+  LARGE_INTEGER size;
+  if (!::GetFileSizeEx(handle, &size)) throw Io_Error("reading", path, Last_Errno());
+  return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+// Calls `visit(name)` for every entry of `dir` until it returns true.
+template <typename Visit>
+void for_each_entry(const std::string& dir, Visit visit) {
+  WIN32_FIND_DATAA entry;
+  HANDLE search = ::FindFirstFileA((dir + "*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    std::string_view name = entry.cFileName;
+    if (name == "." || name == "..") continue;
+    if (visit(name)) break;
+  } while (::FindNextFileA(search, &entry));
+  ::FindClose(search);
+}
+
+// A virus scanner or an indexer may hold a file open for a moment without sharing deletion; a
+// replace by rename waits that out for a short while before it reports the failure.
+bool move_over(const std::string& from, const std::string& to) {
+  for (int attempt = 0;; ++attempt) {
+    if (::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return true;
+    DWORD error = ::GetLastError();
+    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt >= 50)
+      return false;
+    ::Sleep(20);
+  }
+}
+
+// A new file beside `real` for a whole-file rewrite. The name holds the process id and a number,
+// so writers never share one, and a name left over by a crashed earlier process is skipped.
+struct Temp_Beside {
+  std::string path;
+  HANDLE handle = INVALID_HANDLE_VALUE;
+};
+
+Temp_Beside create_temp_beside(const std::string& real) {
+  std::string stem = real + ".~" + std::to_string(::GetCurrentProcessId()) + ".";
+  for (int n = 0;; ++n) {
+    std::string candidate = stem + std::to_string(n);
+    HANDLE handle = open_file(candidate, GENERIC_WRITE, CREATE_NEW);
+    if (handle != INVALID_HANDLE_VALUE) return {candidate, handle};
+    DWORD error = ::GetLastError();
+    if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || n >= 1000)
+      throw Io_Error("creating", candidate, windows::Errno_Of(error));
+  }
+}
+
+void discard_temp(Temp_Beside& temp) {
+  if (temp.handle != INVALID_HANDLE_VALUE) ::CloseHandle(temp.handle);
+  temp.handle = INVALID_HANDLE_VALUE;
+  ::DeleteFileA(temp.path.c_str());
+}
+
+// Makes the finished temporary file the target; on failure the temporary file goes away.
+void commit_temp(Temp_Beside& temp, const std::string& real) {
+  bool flushed = ::FlushFileBuffers(temp.handle) != 0;
+  int error = Last_Errno();
+  ::CloseHandle(temp.handle);
+  temp.handle = INVALID_HANDLE_VALUE;
+  if (!flushed) {
+    ::DeleteFileA(temp.path.c_str());
+    throw Io_Error("writing", temp.path, error);
+  }
+  if (!move_over(temp.path, real)) {
+    error = Last_Errno();
+    ::DeleteFileA(temp.path.c_str());
+    throw Io_Error("renaming", real, error);
+  }
+}
+
+bool process_alive(DWORD pid) {
+  HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, pid);
+  if (process == nullptr) return ::GetLastError() == ERROR_ACCESS_DENIED;
+  bool alive = ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  ::CloseHandle(process);
+  return alive;
+}
+
+}  // namespace
+
+std::string Directory_Of(const std::string& path) {
+  auto slash = path.find_last_of(Path_Separators);
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string Name_Of(const std::string& path) {
+  auto slash = path.find_last_of(Path_Separators);
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Resolve_Path(const std::string& path) {
+  return path;
+}
+
+std::vector<std::string> All_Spellings(const std::string& path) {
+  if (Name_Of(path).empty() || !exists_exactly(path)) return {};
+  return {path};
+}
+
+bool File_Exists(const std::string& path) {
+  return !Name_Of(path).empty() && exists_exactly(path);
+}
+
+std::map<std::string, std::string> List_Directory_Upper(const std::string& dir) {
+  std::map<std::string, std::string> entries;
+  for_each_entry(dir, [&](std::string_view name) {
+    entries.emplace(upper(name), std::string(name));
+    return false;
+  });
+  return entries;
+}
+
+std::optional<std::string> Read_File_If_Present(const std::string& path) {
+  Handle file(open_file(path, GENERIC_READ, OPEN_EXISTING));
+  if (!file.valid()) {
+    DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return std::nullopt;
+    throw Io_Error("opening", path, windows::Errno_Of(error));
+  }
+  std::string content;
+  char buffer[65536];
+  for (;;) {
+    DWORD got = 0;
+    if (!::ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr))
+      throw Io_Error("reading", path, Last_Errno());
+    if (got == 0) break;
+    content.append(buffer, got);
+  }
+  return content;
+}
+
+std::string Read_File(const std::string& path) {
+  auto content = Read_File_If_Present(path);
+  if (!content) throw Io_Error("opening", path, ENOENT);
+  return *content;
+}
+
+std::vector<std::string> Split_Lines(std::string_view content, std::size_t max_length) {
+  std::vector<std::string> lines;
+  while (!content.empty()) {
+    auto end = content.find('\n');
+    std::string_view line = content.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.emplace_back(line.substr(0, max_length));
+    if (end == std::string_view::npos) break;
+    content.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+std::vector<std::string> Read_Lines(const std::string& path, std::size_t max_length) {
+  return Split_Lines(Read_File(path), max_length);
+}
+
+std::string Join_Lines(const std::vector<std::string>& lines) {
+  std::string content;
+  for (const auto& line : lines) {
+    content += line;
+    content += "\r\n";
+  }
+  return content;
+}
+
+void Replace_File(const std::string& path, std::string_view content) {
+  Temp_Beside temp = create_temp_beside(path);
+  try {
+    write_all(temp.handle, content, temp.path);
+  } catch (...) {
+    discard_temp(temp);
+    throw;
+  }
+  commit_temp(temp, path);
+}
+
+void Append_File(const std::string& path, std::string_view content) {
+  // Append-only access: every write lands at the end of the file as it is then.
+  Handle file(open_file(path, FILE_APPEND_DATA | SYNCHRONIZE, OPEN_ALWAYS));
+  if (!file.valid()) throw Io_Error("opening", path, Last_Errno());
+  write_all(file.get(), content, path);
+}
+
+void Append_Text(const std::string& path, std::string_view lines) {
+  Handle file(open_file(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS));
+  if (!file.valid()) throw Io_Error("opening", path, Last_Errno());
+  std::uint64_t end = size_of(file.get(), path);
+  std::string tail(static_cast<std::size_t>(std::min<std::uint64_t>(end, 128)), '\0');
+  const std::uint64_t tail_start = end - tail.size();
+  std::size_t got = 0;
+  while (got < tail.size()) {
+    std::size_t n =
+        read_at(file.get(), tail.data() + got, tail.size() - got, tail_start + got, path);
+    if (n == 0) break;
+    got += n;
+  }
+  tail.resize(got);
+  // The end-of-file mark is a Ctrl-Z that ends the file, perhaps padded out with more of them or
+  // with NULs; a Ctrl-Z with text after it is text (one that a writer let through) and stays.
+  const std::size_t padding = tail.find_last_not_of(std::string_view("\x1a\0", 2)) + 1;
+  if (auto eof_mark = tail.find('\x1a', padding); eof_mark != std::string::npos) {
+    tail.resize(eof_mark);
+    end = tail_start + eof_mark;
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(end);
+    if (!::SetFilePointerEx(file.get(), at, nullptr, FILE_BEGIN) || !::SetEndOfFile(file.get()))
+      throw Io_Error("writing", path, Last_Errno());
+  }
+  std::string data;
+  if (!tail.empty() && tail.back() != '\n') data = "\r\n";
+  data.append(lines);
+  // LORD appends without a lock, so the lines go out through append-only access, in one write.
+  Handle appender(open_file(path, FILE_APPEND_DATA | SYNCHRONIZE, OPEN_EXISTING));
+  if (!appender.valid()) throw Io_Error("opening", path, Last_Errno());
+  write_all(appender.get(), data, path);
+}
+
+void Create_If_Missing(const std::string& path) {
+  Handle file(open_file(path, GENERIC_WRITE, OPEN_ALWAYS));
+  if (!file.valid()) throw Io_Error("creating", path, Last_Errno());
+}
+
+void Delete_If_Present(const std::string& path) {
+  if (!::DeleteFileA(path.c_str())) {
+    DWORD error = ::GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+      throw Io_Error("deleting", path, windows::Errno_Of(error));
+  }
+}
+
+void Remove_Left_Over_Temporaries(const std::string& dir) {
+  std::vector<std::string> left_over;
+  for_each_entry(dir, [&](std::string_view name) {
+    // The names create_temp_beside makes: "<target>.~<pid>.<n>".
+    auto mark = name.rfind(".~");
+    if (mark == std::string_view::npos || mark == 0) return false;
+    std::string_view rest = name.substr(mark + 2);
+    auto dot = rest.find('.');
+    if (dot == 0 || dot == std::string_view::npos || dot + 1 == rest.size()) return false;
+    auto all_digits = [](std::string_view digits) {
+      return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    std::string_view pid = rest.substr(0, dot);
+    if (!all_digits(pid) || !all_digits(rest.substr(dot + 1)) || pid.size() > 9) return false;
+    // A live process (ours, or one that took over a dead one's number) may still be writing it.
+    if (process_alive(static_cast<DWORD>(std::stoul(std::string(pid))))) return false;
+    left_over.push_back(dir + std::string(name));
+    return false;
+  });
+  for (const std::string& path : left_over)
+    ::DeleteFileA(path.c_str());
+}
+
+void Rename_File(const std::string& from, const std::string& to) {
+  if (!move_over(from, to)) throw Io_Error("renaming", from, Last_Errno());
+}
+
+bool Copy_File(const std::string& source, const std::string& target) {
+  Handle in(open_file(source, GENERIC_READ, OPEN_EXISTING));
+  if (!in.valid()) return false;
+  Handle out(open_file(target, GENERIC_WRITE, CREATE_NEW));
+  if (!out.valid()) return false;
+  std::unique_ptr<char[]> buffer(new char[65535]);
+  for (;;) {
+    DWORD got = 0;
+    if (!::ReadFile(in.get(), buffer.get(), 65535, &got, nullptr))
+      throw Io_Error("reading", source, Last_Errno());
+    if (got == 0) return true;
+    try {
+      write_all(out.get(), std::string_view(buffer.get(), got), target);
+    } catch (const Io_Error&) {
+      return false;
+    }
+  }
+}
+
+bool Replace_With_Copy(const std::string& source, const std::string& target) {
+  Handle in(open_file(source, GENERIC_READ, OPEN_EXISTING));
+  if (!in.valid()) return false;
+  Temp_Beside temp = create_temp_beside(target);
+  try {
+    char buffer[65536];
+    for (;;) {
+      DWORD got = 0;
+      if (!::ReadFile(in.get(), buffer, sizeof buffer, &got, nullptr))
+        throw Io_Error("reading", source, Last_Errno());
+      if (got == 0) break;
+      write_all(temp.handle, std::string_view(buffer, got), temp.path);
+    }
+  } catch (...) {
+    discard_temp(temp);
+    throw;
+  }
+  commit_temp(temp, target);
+  return true;
+}
+
+Record_File::Record_File(const std::string& path, std::size_t record_size, Mode mode)
+    : path_(path), record_size_(record_size) {
+  DWORD disposition = mode == Mode::Existing            ? OPEN_EXISTING
+                      : mode == Mode::Create_If_Missing ? OPEN_ALWAYS
+                                                        : CREATE_ALWAYS;
+  HANDLE handle = open_file(path_, GENERIC_READ | GENERIC_WRITE, disposition);
+  // A file that may only be read (LORD's data on a read-only share) can still be read from.
+  if (handle == INVALID_HANDLE_VALUE && mode == Mode::Existing &&
+      (::GetLastError() == ERROR_ACCESS_DENIED || ::GetLastError() == ERROR_WRITE_PROTECT))
+    handle = open_file(path_, GENERIC_READ, OPEN_EXISTING);
+  if (handle == INVALID_HANDLE_VALUE) throw Io_Error("opening", path_, Last_Errno());
+  fd_ = windows::Handle_To_Int(handle);
+}
+
+Record_File::~Record_File() {
+  if (fd_ != -1) ::CloseHandle(windows::Int_To_Handle(fd_));
+}
+
+std::size_t Record_File::Record_Count() const {
+  return static_cast<std::size_t>(size_of(windows::Int_To_Handle(fd_), path_) / record_size_);
+}
+
+bool Record_File::Read(std::size_t index, std::span<std::uint8_t> record) const {
+  std::size_t done = 0;
+  const std::uint64_t offset = std::uint64_t{index} * record_size_;
+  while (done < record.size()) {
+    std::size_t n = read_at(windows::Int_To_Handle(fd_), record.data() + done, record.size() - done,
+                            offset + done, path_);
+    if (n == 0) return false;
+    done += n;
+  }
+  return true;
+}
+
+void Record_File::Write(std::size_t index, std::span<const std::uint8_t> record) {
+  std::size_t done = 0;
+  const std::uint64_t offset = std::uint64_t{index} * record_size_;
+  while (done < record.size()) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset + done);
+    at.OffsetHigh = static_cast<DWORD>((offset + done) >> 32);
+    DWORD written = 0;
+    if (!::WriteFile(windows::Int_To_Handle(fd_), record.data() + done,
+                     static_cast<DWORD>(record.size() - done), &written, &at))
+      throw Io_Error("writing", path_, Last_Errno());
+    done += written;
+  }
+}
+
+}  // namespace murk

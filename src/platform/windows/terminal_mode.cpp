@@ -1,0 +1,60 @@
+#include "platform/terminal_mode.hpp"
+
+#include "platform/windows/windows_support.hpp"
+
+// A Windows console in raw mode: keys come one at a time as typed, unechoed, with Ctrl+C as a key
+// (Ctrl+Break and closing the window still reach the program as console events); the output side
+// takes the ANSI sequences the door sends (virtual-terminal processing) and shows bytes as code
+// page 437, the PC character set of LORD's screens. Both sides are put back as they were.
+namespace murk {
+
+struct Raw_Terminal_Mode::Saved {
+  HANDLE input = INVALID_HANDLE_VALUE;
+  DWORD input_mode = 0;
+  UINT input_code_page = 0;
+  bool output_saved = false;
+  HANDLE output = INVALID_HANDLE_VALUE;
+  DWORD output_mode = 0;
+  UINT output_code_page = 0;
+};
+
+bool Is_Terminal(int fd) {
+  DWORD mode = 0;
+  return ::GetConsoleMode(windows::Standard_Handle(fd), &mode) != 0;
+}
+
+Raw_Terminal_Mode::Raw_Terminal_Mode(int fd) : fd_(fd) {
+  auto saved = std::make_unique<Saved>();
+  saved->input = windows::Standard_Handle(fd);
+  if (!::GetConsoleMode(saved->input, &saved->input_mode)) return;
+  saved->input_code_page = ::GetConsoleCP();
+  DWORD raw = saved->input_mode &
+              ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT);
+  // Cursor and function keys as the escape sequences a terminal sends, where the console can.
+  if (!::SetConsoleMode(saved->input, raw | ENABLE_VIRTUAL_TERMINAL_INPUT) &&
+      !::SetConsoleMode(saved->input, raw))
+    return;
+  ::SetConsoleCP(437);
+
+  saved->output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  if (::GetConsoleMode(saved->output, &saved->output_mode)) {
+    saved->output_saved = true;
+    saved->output_code_page = ::GetConsoleOutputCP();
+    ::SetConsoleMode(saved->output, saved->output_mode | ENABLE_PROCESSED_OUTPUT |
+                                        ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    ::SetConsoleOutputCP(437);
+  }
+  saved_ = std::move(saved);
+}
+
+Raw_Terminal_Mode::~Raw_Terminal_Mode() {
+  if (!saved_) return;
+  ::SetConsoleMode(saved_->input, saved_->input_mode);
+  ::SetConsoleCP(saved_->input_code_page);
+  if (saved_->output_saved) {
+    ::SetConsoleMode(saved_->output, saved_->output_mode);
+    ::SetConsoleOutputCP(saved_->output_code_page);
+  }
+}
+
+}  // namespace murk
