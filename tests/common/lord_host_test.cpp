@@ -49,8 +49,9 @@ TEST(Load_Info, A_Player_Beyond_The_End_Of_Player_Dat_Is_Reported_And_Nothing_Wr
   const std::string players_before = visit.Lord_File("PLAYER.DAT");
 
   EXPECT_THROW(Load_Info(visit.session), Program_End);
-  EXPECT_NE(visit.Transcript().find("LORD player 9 (from INFO.1) is not in " + visit.lord_dir +
-                                    "PLAYER.DAT, which holds 3 records."),
+  EXPECT_NE(visit.Transcript().find("LORD player 9 (from INFO.1) is not in " +
+                                    Fold_Name_Case(visit.lord_dir + "PLAYER.DAT") +
+                                    ", which holds 3 records."),
             std::string::npos)
       << visit.Transcript();
   EXPECT_FALSE(visit.session.lord_loaded);

@@ -1,8 +1,6 @@
 #include "support/visit_fixture.hpp"
 
-#include <sys/time.h>
-#include <unistd.h>
-
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -53,16 +51,30 @@ void Set_Changed_At(const std::string& path, const Date_Time& when) {
   local.tm_sec = when.second;
   local.tm_isdst = -1;
   const std::time_t time = std::mktime(&local);
-  const timeval times[2] = {{time, 0}, {time, 0}};
-  if (::utimes(path.c_str(), times) != 0)
-    throw std::runtime_error("cannot set the time of last change of " + path);
+  std::error_code error;
+  std::filesystem::last_write_time(
+      path, std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(time)), error);
+  if (error) throw std::runtime_error("cannot set the time of last change of " + path);
 }
 
 Temp_Dir::Temp_Dir(const std::string& prefix) {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/" + prefix + ".XXXXXX";
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp " + pattern + " failed");
-  path_ = pattern + "/";
+  // TMPDIR (or /tmp) on POSIX, the user's temporary directory on Windows.
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  Random random(Fresh_Seed());
+  for (int attempt = 0;; ++attempt) {
+    std::string name = prefix + ".";
+    // Six characters, as mkdtemp makes them: some tests keep paths within 80 characters.
+    for (int i = 0; i < 6; ++i)
+      name += "abcdefghijklmnopqrstuvwxyz0123456789"[random.Draw(36)];
+    std::error_code error;
+    if (std::filesystem::create_directory(base / name, error)) {
+      path_ = (base / name).string() + Path_Separator;
+      return;
+    }
+    if (error || attempt >= 100)
+      throw std::runtime_error("cannot make a directory in " + base.string() + ": " +
+                               error.message());
+  }
 }
 
 Temp_Dir::~Temp_Dir() {

@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 
+#include "platform/files.hpp"
 #include "support/script_transport.hpp"
 #include "text/door.hpp"
 #include "text/numbers.hpp"
@@ -404,7 +405,9 @@ TEST(Numbers, Time_And_Date_Text) {
 TEST(Numbers, Paths_And_Justification) {
   EXPECT_EQ(Add_Backslash("C:"), "C:");
   EXPECT_EQ(Add_Backslash(""), "");
-  EXPECT_EQ(Add_Backslash("/bbs/lord"), "/bbs/lord/");
+  // The system's own separator is appended: '/' on POSIX, '\' on Windows.
+  EXPECT_EQ(Add_Backslash("/bbs/lord"), std::string("/bbs/lord") + Path_Separator);
+  EXPECT_EQ(Add_Backslash("C:\\LORD"), std::string("C:\\LORD") + Path_Separator);
   EXPECT_EQ(Add_Backslash("/bbs/lord/"), "/bbs/lord/");
   EXPECT_EQ(Add_Backslash("C:\\LORD\\"), "C:\\LORD\\");
   EXPECT_EQ(Drop_Backslash("/bbs/lord/"), "/bbs/lord");
