@@ -20,7 +20,8 @@
 //  - Releasing marks the file released, then deletes it and closes; a waiter that gets the kernel
 //    lock of a file still marked with a holder knows that holder died without releasing.
 //  - A waiter only ever takes over a lock file while it holds that file's kernel lock and has
-//    checked that the file still has the name; so two waiters can never both take it.
+//    checked that the file still has the name; so two waiters can never both take it. Waiters
+//    sleep between tries, a little longer each time up to 50 ms.
 // The kernel lock covers one byte far past the end of the file, since Windows' byte-range locks
 // also keep other handles from reading the range: the marker stays readable to every waiter.
 // A lock file without our marker was made by another program, which only tests for existence;
@@ -72,12 +73,14 @@ void sleep_ms(int ms) {
   ::Sleep(static_cast<DWORD>(ms));
 }
 
-// Takes the kernel lock, waiting for it when `wait` is set. False when another handle holds it.
-bool kernel_lock(HANDLE file, bool wait, const std::string& path) {
+// Takes the kernel lock without waiting; false when another handle holds it. Waiters sleep
+// between tries rather than wait in LockFileEx: Wine's server keeps a descriptor of every
+// handle that ever waited there for as long as the file lives, and runs out of them.
+bool kernel_lock(HANDLE file, const std::string& path) {
   OVERLAPPED at{};
   at.OffsetHigh = Lock_Offset_High;
-  DWORD flags = LOCKFILE_EXCLUSIVE_LOCK | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
-  if (::LockFileEx(file, flags, 0, 1, 0, &at)) return true;
+  if (::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
+    return true;
   DWORD error = ::GetLastError();
   if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return false;
   throw Io_Error("locking", path, Errno_Of(error));
@@ -188,7 +191,7 @@ class Candidate {
       }
     }
     write_text(file_.get(), marker_line(), temporary_);
-    kernel_lock(file_.get(), false, temporary_);
+    kernel_lock(file_.get(), temporary_);
   }
 
   std::string lock_path_;
@@ -225,11 +228,10 @@ void classify(Probe& probe, const std::string& path) {
   probe.kind = has_marker(probe.file.get()) ? Probe::Kind::Ours_Dead : Probe::Kind::Foreign;
 }
 
-// Looks at the lock file at `path`. Without `wait`, a file whose kernel lock is held is reported
-// as Live; with `wait`, a live holder is waited for in the kernel (its release, or its death, ends
-// the wait). A lock file that cannot be opened at the moment (on its way out, or held open by a
-// program that shares nothing) is Busy: try again shortly.
-Probe probe(const std::string& path, bool wait) {
+// Looks at the lock file at `path`: a file whose kernel lock is held is Live. One that cannot be
+// opened at the moment (on its way out, or held open by a program that shares nothing) is Busy.
+// Both mean: try again shortly.
+Probe probe(const std::string& path) {
   Probe result;
   result.writable = true;
   result.file = Handle(open_lock_file(path, GENERIC_READ | GENERIC_WRITE | DELETE, OPEN_EXISTING));
@@ -246,7 +248,7 @@ Probe probe(const std::string& path, bool wait) {
     }
     throw Io_Error("opening", path, Errno_Of(error));
   }
-  if (!kernel_lock(result.file.get(), wait, path)) {
+  if (!kernel_lock(result.file.get(), path)) {
     result.kind = Probe::Kind::Live;
     result.file = Handle();
     return result;
@@ -342,18 +344,17 @@ File_Lock Lock_File(const std::string& guarded_path, Lock_Wait_Info* info) {
       how.how = Lock_Wait_Info::Taken::Created;
       break;
     }
-    Probe found = probe(lock_path, true);
+    Probe found = probe(lock_path);
     switch (found.kind) {
       case Probe::Kind::Gone:
-        // Every waiter wakes when a holder lets go; those that see another already took it go
-        // back to waiting on that one without racing for the name.
+        // A waiter that sees another already took it goes back to waiting on that one without
+        // racing for the name.
         may_be_free = !found.name_taken;
         continue;
       case Probe::Kind::Busy:
+      case Probe::Kind::Live:
         may_be_free = true;
         nap();
-        continue;
-      case Probe::Kind::Live:
         continue;
       case Probe::Kind::Foreign:
         if (!foreign_is_stale(seen, found.id, Monotonic_Ms())) {
@@ -383,7 +384,7 @@ std::optional<File_Lock> Try_Lock_File(const std::string& guarded_path) {
   if (candidate.Link()) {
     held = candidate.Take();
   } else {
-    Probe found = probe(lock_path, false);
+    Probe found = probe(lock_path);
     if (found.kind == Probe::Kind::Gone) {
       if (candidate.Link()) held = candidate.Take();
     } else if (found.kind == Probe::Kind::Ours_Dead && take_over(found, lock_path)) {
@@ -396,7 +397,7 @@ std::optional<File_Lock> Try_Lock_File(const std::string& guarded_path) {
 
 void Unlock_File(const std::string& guarded_path) {
   const std::string lock_path = Lock_Name(guarded_path);
-  Probe found = probe(lock_path, false);
+  Probe found = probe(lock_path);
   if (found.kind != Probe::Kind::Ours_Dead && found.kind != Probe::Kind::Foreign) return;
   // Deleted while its kernel lock is held, so no waiter is taking it over meanwhile.
   if (found.writable)
