@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "common/lock_file.hpp"
+#include "lock_child.hpp"
+#include "platform/files.hpp"
+#include "win_driver.hpp"
+
+// The lock protocol between real Windows processes: the same guarantees as on POSIX, on
+// Windows' own file locking.
+namespace murk::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool wait_for_file(const std::string& path, Child& child) {
+  for (int tries = 0; tries < 3000; ++tries) {
+    if (File_Exists(path)) return true;
+    if (child.Wait(10ms)) return File_Exists(path);
+  }
+  return false;
+}
+
+TEST(Windows_Locks, Processes_Counting_Under_The_Lock_Lose_No_Update) {
+  Temp_Dir dir("murk-lock");
+  // Half of them name the file in lower case: Windows' names are case-blind, and so is the lock.
+  std::vector<std::unique_ptr<Child>> children;
+  for (const char* name :
+       {"COUNTER.DAT", "counter.dat", "COUNTER.DAT", "Counter.Dat", "COUNTER.DAT", "counter.dat"})
+    children.push_back(
+        std::make_unique<Child>(Lock_Child_Command("count", dir / name, "150"),
+                                std::initializer_list<std::pair<const char*, const char*>>{}));
+  for (auto& child : children)
+    EXPECT_EQ(child->Wait(120s), 0);
+  EXPECT_EQ(Read_Counter(dir / "COUNTER.DAT"), 6 * 150);
+  // Every lock file and every candidate for one is gone.
+  EXPECT_EQ(List_Directory_Upper(dir.Path()).size(), 1u);
+}
+
+TEST(Windows_Locks, A_Live_Holder_Is_Never_Broken_And_Its_Release_Lets_A_Waiter_In) {
+  Temp_Dir dir("murk-lock");
+  const std::string guarded = dir / "MURKPLAY.DAT";
+  const std::string held = dir / "held";
+  Child holder(Lock_Child_Command("hold", guarded, held), {});
+  ASSERT_TRUE(wait_for_file(held, holder));
+
+  EXPECT_FALSE(Try_Lock_File(guarded).has_value());
+  std::atomic<bool> released{false};
+  std::atomic<bool> got_it_before_release{false};
+  Lock_Wait_Info info;
+  std::thread waiter([&] {
+    File_Lock lock = Lock_File(guarded, &info);
+    got_it_before_release = !released.load();
+  });
+  // The waiter waits in the kernel for the holder, however long the holder keeps the lock.
+  std::this_thread::sleep_for(100ms);
+  released = true;
+  Replace_File(held + ".go", "");
+  waiter.join();
+  EXPECT_EQ(holder.Wait(30s), 0);
+  EXPECT_FALSE(got_it_before_release.load());
+  EXPECT_EQ(info.how, Lock_Wait_Info::Taken::Created);
+  EXPECT_FALSE(File_Exists(dir / "MURKPLAY.DAX"));
+}
+
+TEST(Windows_Locks, A_Dead_Holders_Lock_Is_Taken_Over_At_Once) {
+  Temp_Dir dir("murk-lock");
+  const std::string guarded = dir / "PLAYER.DAT";
+  Child holder(Lock_Child_Command("die", guarded, dir / "held"), {});
+  ASSERT_EQ(holder.Wait(30s), 7);
+  ASSERT_TRUE(File_Exists(dir / "PLAYER.DAX"));  // left behind, as a crash leaves it
+
+  Lock_Wait_Info info;
+  File_Lock lock = Lock_File(guarded, &info);
+  EXPECT_EQ(info.how, Lock_Wait_Info::Taken::Dead_Holder);
+  lock.Unlock();
+  EXPECT_FALSE(File_Exists(dir / "PLAYER.DAX"));
+}
+
+TEST(Windows_Locks, Another_Programs_Lock_File_Is_Respected_Until_Cleaned_Up) {
+  Temp_Dir dir("murk-lock");
+  const std::string guarded = dir / "LOGNOW.TXT";
+  // Another program's lock: an empty file of the name, which it only tests for.
+  Create_If_Missing(dir / "LOGNOW.TXX");
+  EXPECT_FALSE(Try_Lock_File(guarded).has_value());
+  EXPECT_TRUE(File_Exists(dir / "LOGNOW.TXX"));
+
+  // The clean-up of crash leftovers removes it, since no process of ours holds it.
+  Unlock_File(guarded);
+  EXPECT_FALSE(File_Exists(dir / "LOGNOW.TXX"));
+  EXPECT_TRUE(Try_Lock_File(guarded).has_value());
+}
+
+}  // namespace
+}  // namespace murk::test
