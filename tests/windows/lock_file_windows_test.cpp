@@ -26,15 +26,19 @@ bool wait_for_file(const std::string& path, Child& child) {
   return false;
 }
 
-TEST(Windows_Locks, Processes_Counting_Under_The_Lock_Lose_No_Update) {
+// With another program's lock file there at the start, they all wait for it to go stale (about
+// three seconds), and breaking it still lets only one in at a time.
+class Windows_Shared_Counter : public ::testing::TestWithParam<bool> {};
+
+TEST_P(Windows_Shared_Counter, Processes_Counting_Under_The_Lock_Lose_No_Update) {
   Temp_Dir dir("murk-lock");
+  if (GetParam()) Create_If_Missing(dir / "COUNTER.DAX");
   // Half of them name the file in lower case: Windows' names are case-blind, and so is the lock.
   std::vector<std::unique_ptr<Child>> children;
   for (const char* name :
        {"COUNTER.DAT", "counter.dat", "COUNTER.DAT", "Counter.Dat", "COUNTER.DAT", "counter.dat"})
-    children.push_back(
-        std::make_unique<Child>(Lock_Child_Command("count", dir / name, "150"),
-                                std::initializer_list<std::pair<const char*, const char*>>{}));
+    children.push_back(std::make_unique<Child>(Lock_Child_Command("count", dir / name, "150"),
+                                               Child::Environment{}));
   for (auto& child : children)
     EXPECT_EQ(child->Wait(120s), 0);
   EXPECT_EQ(Read_Counter(dir / "COUNTER.DAT"), 6 * 150);
@@ -42,11 +46,17 @@ TEST(Windows_Locks, Processes_Counting_Under_The_Lock_Lose_No_Update) {
   EXPECT_EQ(List_Directory_Upper(dir.Path()).size(), 1u);
 }
 
+INSTANTIATE_TEST_SUITE_P(Windows_Locks, Windows_Shared_Counter, ::testing::Bool(),
+                         [](const auto& param_info) {
+                           return std::string(param_info.param ? "Foreign_Lock"
+                                                               : "No_Foreign_Lock");
+                         });
+
 TEST(Windows_Locks, A_Live_Holder_Is_Never_Broken_And_Its_Release_Lets_A_Waiter_In) {
   Temp_Dir dir("murk-lock");
   const std::string guarded = dir / "MURKPLAY.DAT";
   const std::string held = dir / "held";
-  Child holder(Lock_Child_Command("hold", guarded, held), {});
+  Child holder(Lock_Child_Command("hold", guarded, held), Child::Environment{});
   ASSERT_TRUE(wait_for_file(held, holder));
 
   EXPECT_FALSE(Try_Lock_File(guarded).has_value());
@@ -57,8 +67,9 @@ TEST(Windows_Locks, A_Live_Holder_Is_Never_Broken_And_Its_Release_Lets_A_Waiter_
     File_Lock lock = Lock_File(guarded, &info);
     got_it_before_release = !released.load();
   });
-  // The waiter waits in the kernel for the holder, however long the holder keeps the lock.
-  std::this_thread::sleep_for(100ms);
+  // The waiter waits for the holder however long it keeps the lock: longer than another
+  // program's lock file is respected.
+  std::this_thread::sleep_for(std::chrono::milliseconds(Stale_Lock_Ms + 500));
   released = true;
   Replace_File(held + ".go", "");
   waiter.join();
@@ -71,7 +82,7 @@ TEST(Windows_Locks, A_Live_Holder_Is_Never_Broken_And_Its_Release_Lets_A_Waiter_
 TEST(Windows_Locks, A_Dead_Holders_Lock_Is_Taken_Over_At_Once) {
   Temp_Dir dir("murk-lock");
   const std::string guarded = dir / "PLAYER.DAT";
-  Child holder(Lock_Child_Command("die", guarded, dir / "held"), {});
+  Child holder(Lock_Child_Command("die", guarded, dir / "held"), Child::Environment{});
   ASSERT_EQ(holder.Wait(30s), 7);
   ASSERT_TRUE(File_Exists(dir / "PLAYER.DAX"));  // left behind, as a crash leaves it
 
@@ -80,6 +91,18 @@ TEST(Windows_Locks, A_Dead_Holders_Lock_Is_Taken_Over_At_Once) {
   EXPECT_EQ(info.how, Lock_Wait_Info::Taken::Dead_Holder);
   lock.Unlock();
   EXPECT_FALSE(File_Exists(dir / "PLAYER.DAX"));
+}
+
+TEST(Windows_Locks, Another_Programs_Lock_File_Is_Broken_When_Stale) {
+  Temp_Dir dir("murk-lock");
+  Create_If_Missing(dir / "GARDEN.TXX");
+  Lock_Wait_Info info;
+  File_Lock lock = Lock_File(dir / "GARDEN.TXT", &info);
+  EXPECT_EQ(info.how, Lock_Wait_Info::Taken::Stale_Foreign);
+  EXPECT_EQ(Read_File(dir / "GARDEN.TXX"),
+            "murkhol3 " + std::to_string(::GetCurrentProcessId()) + "\r\n");
+  lock.Unlock();
+  EXPECT_FALSE(File_Exists(dir / "GARDEN.TXX"));
 }
 
 TEST(Windows_Locks, Another_Programs_Lock_File_Is_Respected_Until_Cleaned_Up) {

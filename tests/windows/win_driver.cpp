@@ -30,18 +30,15 @@ Windows_Game::Windows_Game(const std::string& players)
   standin::Write_Module_Config(module_dir, standin::Default_Module_Config(module_dir, lord_dir));
 }
 
-Child::Child(const std::string& command_line,
-             std::initializer_list<std::pair<const char*, const char*>> environment,
-             bool new_console) {
+Child::Child(const std::string& command_line, Environment environment) {
   for (const auto& [name, value] : environment)
     ::SetEnvironmentVariableA(name, value);
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   std::vector<char> line(command_line.begin(), command_line.end());
   line.push_back('\0');
-  BOOL started =
-      ::CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE,
-                       new_console ? CREATE_NEW_CONSOLE : 0, nullptr, nullptr, &startup, &process_);
+  BOOL started = ::CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                  nullptr, &startup, &process_);
   for (const auto& [name, value] : environment)
     ::SetEnvironmentVariableA(name, nullptr);
   if (!started)

@@ -31,11 +31,10 @@ struct Windows_Game {
 // A program started with CreateProcess, ended (if still running) and waited for when destroyed.
 class Child {
  public:
+  using Environment = std::initializer_list<std::pair<const char*, const char*>>;
   // `command_line` as CreateProcess takes it; `environment` adds NAME=VALUE pairs to this
-  // process's own. With `new_console` the child gets a console of its own.
-  Child(const std::string& command_line,
-        std::initializer_list<std::pair<const char*, const char*>> environment,
-        bool new_console = false);
+  // process's own.
+  Child(const std::string& command_line, Environment environment);
   ~Child();
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
