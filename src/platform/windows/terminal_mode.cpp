@@ -2,8 +2,8 @@
 
 #include "platform/windows/windows_support.hpp"
 
-// A Windows console in raw mode: keys come one at a time as typed, unechoed, with Ctrl+C as a key
-// (Ctrl+Break and closing the window still reach the program as console events); the output side
+// A Windows console in raw mode: keys come one at a time as typed, unechoed (Ctrl+C, Ctrl+Break
+// and closing the window reach the program as console events); the output side
 // takes the ANSI sequences the door sends (virtual-terminal processing) and shows bytes as code
 // page 437, the PC character set of LORD's screens. Both sides are put back as they were.
 namespace murk {
@@ -28,8 +28,10 @@ Raw_Terminal_Mode::Raw_Terminal_Mode(int fd) : fd_(fd) {
   saved->input = windows::Standard_Handle(fd);
   if (!::GetConsoleMode(saved->input, &saved->input_mode)) return;
   saved->input_code_page = ::GetConsoleCP();
-  DWORD raw = saved->input_mode &
-              ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT);
+  // Processed input stays on: without line input it only makes Ctrl+C a console event, which
+  // ends the program through its exit steps, as the sysop at the console expects.
+  DWORD raw = (saved->input_mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT)) |
+              ENABLE_PROCESSED_INPUT;
   // Cursor and function keys as the escape sequences a terminal sends, where the console can.
   if (!::SetConsoleMode(saved->input, raw | ENABLE_VIRTUAL_TERMINAL_INPUT) &&
       !::SetConsoleMode(saved->input, raw))
