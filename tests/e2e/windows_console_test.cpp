@@ -26,7 +26,9 @@ class Windows_Console : public ::testing::Test {
 
   Launch Murkhol3(std::vector<std::string> arguments) const {
     arguments.insert(arguments.begin(), bin_ + "/MURKHOL3.EXE");
-    return Launch{"/usr/bin/wine",
+    // Wine's 64-bit loader itself: the wine wrapper script asks for a 32-bit Wine this build does
+    // not need.
+    return Launch{"/usr/lib/wine/wine64",
                   arguments,
                   {{"WINEDEBUG", "-all"}, {"WINEPREFIX", prefix_}, {"MURK_DELAY_SCALE", "0"}},
                   {}};
