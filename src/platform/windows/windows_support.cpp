@@ -75,8 +75,22 @@ Socket_Pair Make_Socket_Pair() {
   if (writer == INVALID_SOCKET ||
       ::connect(writer, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
     fail("connect", listener, writer, INVALID_SOCKET);
-  SOCKET reader = ::accept(listener, nullptr, nullptr);
-  if (reader == INVALID_SOCKET) fail("accept", listener, writer, INVALID_SOCKET);
+  // Only our own end is taken: another program could connect to the port first.
+  sockaddr_in writer_name{};
+  int writer_size = sizeof writer_name;
+  if (::getsockname(writer, reinterpret_cast<sockaddr*>(&writer_name), &writer_size) != 0)
+    fail("getsockname", listener, writer, INVALID_SOCKET);
+  SOCKET reader = INVALID_SOCKET;
+  for (;;) {
+    sockaddr_in peer{};
+    int peer_size = sizeof peer;
+    reader = ::accept(listener, reinterpret_cast<sockaddr*>(&peer), &peer_size);
+    if (reader == INVALID_SOCKET) fail("accept", listener, writer, INVALID_SOCKET);
+    if (peer.sin_port == writer_name.sin_port &&
+        peer.sin_addr.s_addr == writer_name.sin_addr.s_addr)
+      break;
+    ::closesocket(reader);
+  }
   ::closesocket(listener);
   // A byte written is a byte to see at once.
   BOOL on = TRUE;
