@@ -42,10 +42,11 @@ class Input_Relay {
       if (input == nullptr || input == INVALID_HANDLE_VALUE ||
           !::ReadFile(input, buffer, sizeof buffer, &got, nullptr))
         break;
-      // A console gives 0 bytes for an empty read (a Ctrl+Z line); a pipe or a file only at
-      // its end.
+      // A console may give 0 bytes for a read that found no key; anything else (a pipe, a file,
+      // the NUL device) only at its end.
+      DWORD mode = 0;
       if (got == 0) {
-        if (::GetFileType(input) == FILE_TYPE_CHAR) continue;
+        if (::GetConsoleMode(input, &mode)) continue;
         break;
       }
       for (DWORD sent = 0; sent < got;) {
