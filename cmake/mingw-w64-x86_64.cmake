@@ -14,5 +14,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
-# Run the test programs under Wine when CTest or gtest discovery starts them.
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# Wine's 64-bit loader runs the test programs (the wine wrapper asks for a 32-bit Wine as well).
+find_program(MURK_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
