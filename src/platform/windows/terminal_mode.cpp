@@ -9,6 +9,7 @@
 namespace murk {
 
 struct Raw_Terminal_Mode::Saved {
+  bool input_saved = false;
   HANDLE input = INVALID_HANDLE_VALUE;
   DWORD input_mode = 0;
   UINT input_code_page = 0;
@@ -26,18 +27,18 @@ bool Is_Terminal(int fd) {
 Raw_Terminal_Mode::Raw_Terminal_Mode(int fd) : fd_(fd) {
   auto saved = std::make_unique<Saved>();
   saved->input = windows::Standard_Handle(fd);
-  if (!::GetConsoleMode(saved->input, &saved->input_mode)) return;
-  saved->input_code_page = ::GetConsoleCP();
-  // Processed input stays on: without line input it only makes Ctrl+C a console event, which
-  // ends the program through its exit steps, as the sysop at the console expects.
-  DWORD raw = (saved->input_mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT)) |
-              ENABLE_PROCESSED_INPUT;
-  // Cursor and function keys as the escape sequences a terminal sends, where the console can.
-  if (!::SetConsoleMode(saved->input, raw | ENABLE_VIRTUAL_TERMINAL_INPUT) &&
-      !::SetConsoleMode(saved->input, raw))
-    return;
-  ::SetConsoleCP(437);
-
+  if (::GetConsoleMode(saved->input, &saved->input_mode)) {
+    saved->input_code_page = ::GetConsoleCP();
+    // Processed input stays on: without line input it only makes Ctrl+C a console event, which
+    // ends the program through its exit steps, as the sysop at the console expects.
+    DWORD raw = (saved->input_mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT)) |
+                ENABLE_PROCESSED_INPUT;
+    // Cursor and function keys as the escape sequences a terminal sends, where the console can.
+    saved->input_saved = ::SetConsoleMode(saved->input, raw | ENABLE_VIRTUAL_TERMINAL_INPUT) ||
+                         ::SetConsoleMode(saved->input, raw);
+    if (saved->input_saved) ::SetConsoleCP(437);
+  }
+  // The output side also when the input is no console (a script feeding a sysop command).
   saved->output = ::GetStdHandle(STD_OUTPUT_HANDLE);
   if (::GetConsoleMode(saved->output, &saved->output_mode)) {
     saved->output_saved = true;
@@ -46,13 +47,15 @@ Raw_Terminal_Mode::Raw_Terminal_Mode(int fd) : fd_(fd) {
                                         ENABLE_VIRTUAL_TERMINAL_PROCESSING);
     ::SetConsoleOutputCP(437);
   }
-  saved_ = std::move(saved);
+  if (saved->input_saved || saved->output_saved) saved_ = std::move(saved);
 }
 
 Raw_Terminal_Mode::~Raw_Terminal_Mode() {
   if (!saved_) return;
-  ::SetConsoleMode(saved_->input, saved_->input_mode);
-  ::SetConsoleCP(saved_->input_code_page);
+  if (saved_->input_saved) {
+    ::SetConsoleMode(saved_->input, saved_->input_mode);
+    ::SetConsoleCP(saved_->input_code_page);
+  }
   if (saved_->output_saved) {
     ::SetConsoleMode(saved_->output, saved_->output_mode);
     ::SetConsoleOutputCP(saved_->output_code_page);
