@@ -23,6 +23,9 @@ TEST(Kit_Switches, Reads_Every_Switch_In_Either_Form_And_Case) {
   EXPECT_TRUE(Parse_Kit_Switches({"-?"}).help);
   EXPECT_EQ(Parse_Kit_Switches({"/MC"}).utf8, false);
   EXPECT_EQ(Parse_Kit_Switches({"/S0.25"}).inactivity_minutes, 0.25);
+  // A Windows socket handle may be any 32-bit number; /X names the test launcher's description.
+  EXPECT_EQ(Parse_Kit_Switches({"/H2147483647"}).socket_handle, 2147483647);
+  EXPECT_EQ(Parse_Kit_Switches({"-xC:\\LORD\\SOCKET.1"}).socket_description, "C:\\LORD\\SOCKET.1");
 }
 
 TEST(Kit_Switches, The_Wake_Up_Word_Is_Passed_On_In_Every_Form) {
@@ -34,8 +37,8 @@ TEST(Kit_Switches, The_Wake_Up_Word_Is_Passed_On_In_Every_Form) {
 }
 
 TEST(Kit_Switches, A_Switch_That_Cannot_Be_Used_Is_Named) {
-  for (const char* bad : {"/N", "/Nx", "/N1000", "/G", "/H-1", "/T99999", "/S0", "/S-1", "/S1441",
-                          "/S1,5", "/MX", "/Q"}) {
+  for (const char* bad : {"/N", "/Nx", "/N1000", "/G", "/H-1", "/H2147483648", "/T99999", "/S0",
+                          "/S-1", "/S1441", "/S1,5", "/MX", "/X", "/Q"}) {
     const Kit_Switches s = Parse_Kit_Switches({bad});
     ASSERT_EQ(s.errors.size(), 1u) << bad;
     EXPECT_NE(s.errors[0].find(bad), std::string::npos) << s.errors[0];
