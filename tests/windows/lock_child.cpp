@@ -37,11 +37,12 @@ int Lock_Child_Main(int argc, char** argv) {
   const std::string what = argv[0];
   const std::string guarded = argv[1];
   const std::string argument = argv[2];
+  const Lock_Context locks;
   try {
     if (what == "count") {
       const int times = std::stoi(argument);
       for (int i = 0; i < times; ++i) {
-        File_Lock lock = Lock_File(guarded);
+        File_Lock lock = Lock_File(locks, guarded);
         // Read, give the others a moment to run, write back: a lost update shows whenever two
         // processes are inside at once.
         const std::int32_t value = Read_Counter(guarded);
@@ -51,7 +52,7 @@ int Lock_Child_Main(int argc, char** argv) {
       return 0;
     }
     if (what == "hold" || what == "die") {
-      File_Lock lock = Lock_File(guarded);
+      File_Lock lock = Lock_File(locks, guarded);
       Replace_File(argument, "held\r\n");
       if (what == "die") ::TerminateProcess(::GetCurrentProcess(), 7);
       while (!File_Exists(argument + ".go"))

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -32,6 +33,7 @@ class Windows_Shared_Counter : public ::testing::TestWithParam<bool> {};
 
 TEST_P(Windows_Shared_Counter, Processes_Counting_Under_The_Lock_Lose_No_Update) {
   Temp_Dir dir("murk-lock");
+  const Lock_Context locks;
   if (GetParam()) Create_If_Missing(dir / "COUNTER.DAX");
   // Half of them name the file in lower case: Windows' names are case-blind, and so is the lock.
   std::vector<std::unique_ptr<Child>> children;
@@ -42,8 +44,10 @@ TEST_P(Windows_Shared_Counter, Processes_Counting_Under_The_Lock_Lose_No_Update)
   for (auto& child : children)
     EXPECT_EQ(child->Wait(120s), 0);
   EXPECT_EQ(Read_Counter(dir / "COUNTER.DAT"), 6 * 150);
-  // Every lock file and every candidate for one is gone.
-  EXPECT_EQ(List_Directory_Upper(dir.Path()).size(), 1u);
+  // No lock file is left, nor any other file beside the counter (the lock's own folder aside).
+  std::map<std::string, std::string> left = List_Directory_Upper(dir.Path());
+  left.erase(".MURKLOCK");
+  EXPECT_EQ(left.size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows_Locks, Windows_Shared_Counter, ::testing::Bool(),
@@ -54,17 +58,18 @@ INSTANTIATE_TEST_SUITE_P(Windows_Locks, Windows_Shared_Counter, ::testing::Bool(
 
 TEST(Windows_Locks, A_Live_Holder_Is_Never_Broken_And_Its_Release_Lets_A_Waiter_In) {
   Temp_Dir dir("murk-lock");
+  const Lock_Context locks;
   const std::string guarded = dir / "MURKPLAY.DAT";
   const std::string held = dir / "held";
   Child holder(Lock_Child_Command("hold", guarded, held), Child::Environment{});
   ASSERT_TRUE(wait_for_file(held, holder));
 
-  EXPECT_FALSE(Try_Lock_File(guarded).has_value());
+  EXPECT_FALSE(Try_Lock_File(locks, guarded).has_value());
   std::atomic<bool> released{false};
   std::atomic<bool> got_it_before_release{false};
   Lock_Wait_Info info;
   std::thread waiter([&] {
-    File_Lock lock = Lock_File(guarded, &info);
+    File_Lock lock = Lock_File(locks, guarded, &info);
     got_it_before_release = !released.load();
   });
   // The waiter waits for the holder however long it keeps the lock: longer than another
@@ -81,13 +86,14 @@ TEST(Windows_Locks, A_Live_Holder_Is_Never_Broken_And_Its_Release_Lets_A_Waiter_
 
 TEST(Windows_Locks, A_Dead_Holders_Lock_Is_Taken_Over_At_Once) {
   Temp_Dir dir("murk-lock");
+  const Lock_Context locks;
   const std::string guarded = dir / "PLAYER.DAT";
   Child holder(Lock_Child_Command("die", guarded, dir / "held"), Child::Environment{});
   ASSERT_EQ(holder.Wait(30s), 7);
   ASSERT_TRUE(File_Exists(dir / "PLAYER.DAX"));  // left behind, as a crash leaves it
 
   Lock_Wait_Info info;
-  File_Lock lock = Lock_File(guarded, &info);
+  File_Lock lock = Lock_File(locks, guarded, &info);
   EXPECT_EQ(info.how, Lock_Wait_Info::Taken::Dead_Holder);
   lock.Unlock();
   EXPECT_FALSE(File_Exists(dir / "PLAYER.DAX"));
@@ -95,9 +101,10 @@ TEST(Windows_Locks, A_Dead_Holders_Lock_Is_Taken_Over_At_Once) {
 
 TEST(Windows_Locks, Another_Programs_Lock_File_Is_Broken_When_Stale) {
   Temp_Dir dir("murk-lock");
+  const Lock_Context locks;
   Create_If_Missing(dir / "GARDEN.TXX");
   Lock_Wait_Info info;
-  File_Lock lock = Lock_File(dir / "GARDEN.TXT", &info);
+  File_Lock lock = Lock_File(locks, dir / "GARDEN.TXT", &info);
   EXPECT_EQ(info.how, Lock_Wait_Info::Taken::Stale_Foreign);
   EXPECT_EQ(Read_File(dir / "GARDEN.TXX"),
             "murkhol3 " + std::to_string(::GetCurrentProcessId()) + "\r\n");
@@ -107,16 +114,17 @@ TEST(Windows_Locks, Another_Programs_Lock_File_Is_Broken_When_Stale) {
 
 TEST(Windows_Locks, Another_Programs_Lock_File_Is_Respected_Until_Cleaned_Up) {
   Temp_Dir dir("murk-lock");
+  const Lock_Context locks;
   const std::string guarded = dir / "LOGNOW.TXT";
   // Another program's lock: an empty file of the name, which it only tests for.
   Create_If_Missing(dir / "LOGNOW.TXX");
-  EXPECT_FALSE(Try_Lock_File(guarded).has_value());
+  EXPECT_FALSE(Try_Lock_File(locks, guarded).has_value());
   EXPECT_TRUE(File_Exists(dir / "LOGNOW.TXX"));
 
   // The clean-up of crash leftovers removes it, since no process of ours holds it.
-  Unlock_File(guarded);
+  Unlock_File(locks, guarded);
   EXPECT_FALSE(File_Exists(dir / "LOGNOW.TXX"));
-  EXPECT_TRUE(Try_Lock_File(guarded).has_value());
+  EXPECT_TRUE(Try_Lock_File(locks, guarded).has_value());
 }
 
 }  // namespace

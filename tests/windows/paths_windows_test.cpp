@@ -6,6 +6,7 @@
 #include "core/lord_host.hpp"
 #include "lair/inn.hpp"
 #include "platform/files.hpp"
+#include "platform/windows/windows_support.hpp"
 #include "support/visit_fixture.hpp"
 #include "text/numbers.hpp"
 #include "text/program_end.hpp"
@@ -36,7 +37,15 @@ TEST(Windows_Paths, Directories_Names_And_Separators) {
   EXPECT_EQ(Fold_Name_Case("c:\\doors\\Murk\\murkhol3.exe"), "C:\\DOORS\\MURK\\MURKHOL3.EXE");
 }
 
+// The user's temporary directory, moved for a test to the drive's root: the inn sells no room
+// when the wake-up line would not fit the 80 characters of an OUT file line.
+struct Short_Temporary_Directory {
+  Short_Temporary_Directory() { ::SetEnvironmentVariableA("TMP", "C:\\"); }
+  ~Short_Temporary_Directory() { ::SetEnvironmentVariableA("TMP", nullptr); }
+};
+
 TEST(Windows_Paths, The_Sleepers_Wake_Up_Line_Is_Written_Upper_Cased) {
+  Short_Temporary_Directory short_temporary;
   test::Visit_Fixture visit({.players = "[player]\nName = Tess\nReal_Name = Tess Tester\n"
                                         "Gold = 20000\n",
                              .keys = "Y"});
@@ -48,10 +57,11 @@ TEST(Windows_Paths, The_Sleepers_Wake_Up_Line_Is_Written_Upper_Cased) {
 
   const std::vector<std::string> out = visit.Lord_Lines("OUT.0");
   ASSERT_EQ(out.size(), 2u);
-  const std::string line = Fold_Name_Case(session.paths.program_dir + "murkhol3 /N* /G" +
-                                          session.paths.lord_dir + " \\WAKEUP");
-  EXPECT_EQ(out[1], line.substr(0, 80));
-  EXPECT_EQ(out[1], Fold_Name_Case(out[1]));
+  const std::string line =
+      session.paths.program_dir + "murkhol3 /N* /G" + session.paths.lord_dir + " \\WAKEUP";
+  ASSERT_LE(line.size(), 80u);
+  EXPECT_EQ(out[1], Fold_Name_Case(line));
+  EXPECT_NE(out[1], line);  // the directories were not all capitals to begin with
 
   session.paths.program_dir = "c:\\doors\\murk\\";
   session.paths.program_file = "c:\\doors\\murk\\murkhol3.exe";

@@ -163,6 +163,30 @@ bool process_alive(DWORD pid) {
   return alive;
 }
 
+// Appends `data` through append-only access, so it lands at the end as the file is then. All of it
+// or nothing: a write that fails part way (a full disk) cuts the file back to `before` bytes and
+// puts back what was `removed` from there (an end-of-file mark) before it throws.
+void append_whole(const std::string& path, std::string_view data, std::uint64_t before,
+                  std::string_view removed = {}) {
+  Handle appender(open_file(path, FILE_APPEND_DATA | SYNCHRONIZE, OPEN_ALWAYS));
+  if (!appender.valid()) throw Io_Error("opening", path, Last_Errno());
+  try {
+    write_all(appender.get(), data, path);
+  } catch (const Io_Error&) {
+    appender.reset();
+    Handle file(open_file(path, GENERIC_WRITE, OPEN_EXISTING));
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(before);
+    if (file.valid() && ::SetFilePointerEx(file.get(), at, nullptr, FILE_BEGIN) &&
+        ::SetEndOfFile(file.get()) && !removed.empty()) {
+      DWORD written = 0;
+      ::WriteFile(file.get(), removed.data(), static_cast<DWORD>(removed.size()), &written,
+                  nullptr);
+    }
+    throw;
+  }
+}
+
 }  // namespace
 
 std::string Directory_Of(const std::string& path) {
@@ -186,6 +210,15 @@ std::vector<std::string> All_Spellings(const std::string& path) {
 
 bool File_Exists(const std::string& path) {
   return !Name_Of(path).empty() && exists_exactly(path);
+}
+
+std::vector<std::string> Directory_Names(const std::string& dir) {
+  std::vector<std::string> names;
+  for_each_entry(dir, [&](std::string_view name) {
+    names.emplace_back(name);
+    return false;
+  });
+  return names;
 }
 
 std::map<std::string, std::string> List_Directory_Upper(const std::string& dir) {
@@ -214,6 +247,18 @@ std::optional<std::string> Read_File_If_Present(const std::string& path) {
     content.append(buffer, got);
   }
   return content;
+}
+
+std::optional<Date_Time> Modified_At(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA info;
+  FILETIME local;
+  SYSTEMTIME when;
+  if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &info) ||
+      !::FileTimeToLocalFileTime(&info.ftLastWriteTime, &local) ||
+      !::FileTimeToSystemTime(&local, &when))
+    return std::nullopt;
+  return Date_Time{when.wYear, when.wMonth,  when.wDay,   when.wDayOfWeek,
+                   when.wHour, when.wMinute, when.wSecond};
 }
 
 std::string Read_File(const std::string& path) {
@@ -260,10 +305,13 @@ void Replace_File(const std::string& path, std::string_view content) {
 }
 
 void Append_File(const std::string& path, std::string_view content) {
-  // Append-only access: every write lands at the end of the file as it is then.
-  Handle file(open_file(path, FILE_APPEND_DATA | SYNCHRONIZE, OPEN_ALWAYS));
-  if (!file.valid()) throw Io_Error("opening", path, Last_Errno());
-  write_all(file.get(), content, path);
+  std::uint64_t before = 0;
+  {
+    Handle file(open_file(path, FILE_READ_ATTRIBUTES, OPEN_ALWAYS));
+    if (!file.valid()) throw Io_Error("opening", path, Last_Errno());
+    before = size_of(file.get(), path);
+  }
+  append_whole(path, content, before);
 }
 
 void Append_Text(const std::string& path, std::string_view lines) {
@@ -283,7 +331,9 @@ void Append_Text(const std::string& path, std::string_view lines) {
   // The end-of-file mark is a Ctrl-Z that ends the file, perhaps padded out with more of them or
   // with NULs; a Ctrl-Z with text after it is text (one that a writer let through) and stays.
   const std::size_t padding = tail.find_last_not_of(std::string_view("\x1a\0", 2)) + 1;
+  std::string removed;
   if (auto eof_mark = tail.find('\x1a', padding); eof_mark != std::string::npos) {
+    removed = tail.substr(eof_mark);
     tail.resize(eof_mark);
     end = tail_start + eof_mark;
     LARGE_INTEGER at;
@@ -294,10 +344,9 @@ void Append_Text(const std::string& path, std::string_view lines) {
   std::string data;
   if (!tail.empty() && tail.back() != '\n') data = "\r\n";
   data.append(lines);
+  file.reset();
   // LORD appends without a lock, so the lines go out through append-only access, in one write.
-  Handle appender(open_file(path, FILE_APPEND_DATA | SYNCHRONIZE, OPEN_EXISTING));
-  if (!appender.valid()) throw Io_Error("opening", path, Last_Errno());
-  write_all(appender.get(), data, path);
+  append_whole(path, data, end, removed);
 }
 
 void Create_If_Missing(const std::string& path) {
