@@ -169,8 +169,12 @@ TEST(Host_Exit, Writes_No_File_It_Would_Leave_As_It_Was) {
   Store_Lord_Player_On(visit.session);
   Host_Exit(visit.session);
   EXPECT_EQ(visit.Lord_File("INFO.1"), info_before);
+  // Within a second: some file systems (and Wine) keep the time to the second only; a write would
+  // have made it two days later.
   for (const char* name : {"PLAYER.DAT", "INFO.1"})
-    EXPECT_EQ(std::filesystem::last_write_time(Resolve_Path(visit.lord_dir + name)), long_ago)
+    EXPECT_LT(std::chrono::abs(
+                  std::filesystem::last_write_time(Resolve_Path(visit.lord_dir + name)) - long_ago),
+              std::chrono::seconds(1))
         << name << " was written";
 
   visit.session.lord.Gems() = 99;  // a change is written, of course
