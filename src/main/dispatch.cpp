@@ -104,6 +104,7 @@ int Program_Main(int argc, char** argv) {
     std::cerr << "murkhol3: " << warning << "\n";
 
   Signal_Watch signals;
+  signals.Ignore_Requests_When_Gone();
   System_Clock system_clock;
   Fixed_Clock fixed_clock(settings.date.value_or(Date_Time{}));
   const Clock& clock = settings.date ? static_cast<const Clock&>(fixed_clock) : system_clock;

@@ -90,6 +90,14 @@ Signal_Watch::Signal_Watch() : previous_(std::make_unique<Previous>()) {
 }
 
 Signal_Watch::~Signal_Watch() {
+  if (ignore_when_gone_) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    for (struct sigaction* previous : {&previous_->hup, &previous_->term, &previous_->usr1})
+      *previous = ignore;
+    if (previous_->catch_interrupt) previous_->interrupt = ignore;
+  }
   ::sigaction(SIGHUP, &previous_->hup, nullptr);
   ::sigaction(SIGTERM, &previous_->term, nullptr);
   ::sigaction(SIGUSR1, &previous_->usr1, nullptr);
@@ -121,6 +129,10 @@ std::optional<Signal_Watch::Event> Signal_Watch::Take() {
     return Event::Sysop_Exit;
   }
   return std::nullopt;
+}
+
+void Signal_Watch::Ignore_Requests_When_Gone() {
+  ignore_when_gone_ = true;
 }
 
 bool Signal_Watch::Terminating() const {

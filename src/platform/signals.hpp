@@ -25,6 +25,11 @@ class Signal_Watch {
   std::optional<Event> Take();
   // A termination arrived (taken or not).
   bool Terminating() const;
+  // When this object goes, leave the requests to end ignored instead of putting the earlier
+  // handling back: for the object that lives as long as the program's work, so a hang-up that
+  // arrives after the exit steps, while the process is ending anyway, cannot turn the program's
+  // exit code into death by a signal.
+  void Ignore_Requests_When_Gone();
 
  private:
   struct Previous;  // the dispositions in force before, put back by the destructor
@@ -33,6 +38,7 @@ class Signal_Watch {
   int write_fd_ = -1;
   unsigned taken_terminations_ = 0;
   unsigned taken_sysop_exits_ = 0;
+  bool ignore_when_gone_ = false;
 };
 
 }  // namespace murk

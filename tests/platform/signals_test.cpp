@@ -90,6 +90,22 @@ TEST(Signal_Watch, Puts_Back_What_It_Found) {
   Signal_Watch again;  // the one allowed watch is free again
 }
 
+TEST(Signal_Watch, Leaves_The_Requests_Ignored_When_Asked) {
+  // The program's own watch: a hang-up after its work is done must not kill it by the signal.
+  Disposition terminate(SIGTERM, SIG_DFL);
+  Disposition interrupt(SIGINT, SIG_DFL);
+  Disposition hang_up(SIGHUP, SIG_DFL);
+  Disposition sysop_exit(SIGUSR1, SIG_DFL);
+  {
+    Signal_Watch signals;
+    signals.Ignore_Requests_When_Gone();
+  }
+  for (int number : {SIGHUP, SIGTERM, SIGINT, SIGUSR1}) {
+    EXPECT_EQ(handler_of(number), SIG_IGN) << number;
+    ::raise(number);  // and the test program lives on
+  }
+}
+
 struct Pipe {
   Pipe() {
     if (::pipe(fds) != 0) throw std::runtime_error("pipe");

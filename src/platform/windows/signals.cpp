@@ -57,6 +57,8 @@ Signal_Watch::Signal_Watch() : previous_(std::make_unique<Previous>()) {
 
 Signal_Watch::~Signal_Watch() {
   ::SetConsoleCtrlHandler(on_console_event, FALSE);
+  // Ctrl+C ignored from here on (Ctrl+Break and closing the window still end the process).
+  if (ignore_when_gone_) ::SetConsoleCtrlHandler(nullptr, TRUE);
   event_socket.writer.store(INVALID_SOCKET);
   ::closesocket(windows::Int_To_Socket(read_fd_));
   ::closesocket(windows::Int_To_Socket(write_fd_));
@@ -77,6 +79,10 @@ std::optional<Signal_Watch::Event> Signal_Watch::Take() {
     return Event::Terminate;
   }
   return std::nullopt;
+}
+
+void Signal_Watch::Ignore_Requests_When_Gone() {
+  ignore_when_gone_ = true;
 }
 
 bool Signal_Watch::Terminating() const {
