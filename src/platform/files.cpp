@@ -394,31 +394,6 @@ void Rename_File(const std::string& from, const std::string& to) {
     throw Io_Error("renaming", real_from, errno);
 }
 
-bool Copy_File(const std::string& source, const std::string& target) {
-  std::string real_source = Resolve_Path(source);
-  Fd in(::open(real_source.c_str(), O_RDONLY | O_CLOEXEC));
-  if (in.get() < 0) return false;
-  if (File_Exists(target)) return false;
-  std::string real_target = Resolve_Path(target);
-  Fd out(::open(real_target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-  if (out.get() < 0) return false;
-  std::unique_ptr<char[]> buffer(new char[65535]);
-  for (;;) {
-    ssize_t n = ::read(in.get(), buffer.get(), 65535);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw Io_Error("reading", real_source, errno);
-    }
-    if (n == 0) return true;
-    try {
-      write_all(out.get(), std::string_view(buffer.get(), static_cast<std::size_t>(n)),
-                real_target);
-    } catch (const Io_Error&) {
-      return false;
-    }
-  }
-}
-
 bool Replace_With_Copy(const std::string& source, const std::string& target) {
   std::string real_source = Resolve_Path(source);
   Fd in(::open(real_source.c_str(), O_RDONLY | O_CLOEXEC));

@@ -101,9 +101,6 @@ void Delete_If_Present(const std::string& path);
 void Remove_Left_Over_Temporaries(const std::string& dir);
 // Renames `from` over `to` (the target's existing name is kept).
 void Rename_File(const std::string& from, const std::string& to);
-// Copies in blocks. False when the source cannot be opened, the target already exists (callers
-// delete it first) or a write fails; the target stays as far as it was written.
-bool Copy_File(const std::string& source, const std::string& target);
 // Copies `source` to a temporary file beside `target` and renames it over `target`. False (and
 // `target` untouched) when the source cannot be opened; a failed write throws Io_Error.
 bool Replace_With_Copy(const std::string& source, const std::string& target);

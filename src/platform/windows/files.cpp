@@ -389,25 +389,6 @@ void Rename_File(const std::string& from, const std::string& to) {
   if (!move_over(from, to)) throw Io_Error("renaming", from, Last_Errno());
 }
 
-bool Copy_File(const std::string& source, const std::string& target) {
-  Handle in(open_file(source, GENERIC_READ, OPEN_EXISTING));
-  if (!in.valid()) return false;
-  Handle out(open_file(target, GENERIC_WRITE, CREATE_NEW));
-  if (!out.valid()) return false;
-  std::unique_ptr<char[]> buffer(new char[65535]);
-  for (;;) {
-    DWORD got = 0;
-    if (!::ReadFile(in.get(), buffer.get(), 65535, &got, nullptr))
-      throw Io_Error("reading", source, Last_Errno());
-    if (got == 0) return true;
-    try {
-      write_all(out.get(), std::string_view(buffer.get(), got), target);
-    } catch (const Io_Error&) {
-      return false;
-    }
-  }
-}
-
 bool Replace_With_Copy(const std::string& source, const std::string& target) {
   Handle in(open_file(source, GENERIC_READ, OPEN_EXISTING));
   if (!in.valid()) return false;
