@@ -105,7 +105,6 @@ class Text_Field {
   int Cursor() const { return cursor_; }
   bool Selected() const { return selected_; }
   int Width() const { return width_; }
-  int Max_Length() const { return max_length_; }
   // The index of the first character shown.
   int First_Shown() const { return first_shown_; }
   // Exactly Width() characters: the part of the text shown, then blanks.

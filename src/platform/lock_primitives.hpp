@@ -24,7 +24,6 @@ class Lock_Handle {
   Lock_Handle(const Lock_Handle&) = delete;
   Lock_Handle& operator=(const Lock_Handle&) = delete;
 
-  bool Is_Open() const { return fd_ >= 0; }
   void Close() noexcept;
 
  private:

@@ -68,8 +68,6 @@ class Nonblocking_Output {
 
   // One write; Would_Block when there is no room now.
   Io_Result Write_Some(std::string_view bytes);
-  // False when writes may block (see above).
-  bool Never_Blocks() const { return socket_ || second_fd_ >= 0; }
 
  private:
   int fd_;
