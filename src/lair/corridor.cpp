@@ -12,6 +12,7 @@
 #include "platform/files.hpp"
 #include "platform/io_error.hpp"
 #include "text/coded_text.hpp"
+#include "text/cp437.hpp"
 #include "text/numbers.hpp"
 
 namespace murk {
@@ -266,7 +267,8 @@ void Corridor_Of_Destiny(Session& session) {
 
 void Add_Garden_Line(Session& session, const std::string& speaker, const std::string& text) {
   const std::string path = session.paths.Garden_File();
-  const std::string line = Short("  `0" + speaker + "`%- \"`0" + text + "`%\"");
+  // A name in the text may hold line ends or a Ctrl-Z, which would split the line or end the file.
+  const std::string line = Plain_Text(Short("  `0" + speaker + "`%- \"`0" + text + "`%\""));
   bool written = false;
   {
     File_Lock lock = Lock_File(session.locks, path);

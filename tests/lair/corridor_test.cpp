@@ -81,6 +81,17 @@ TEST(Corridor_Of_Destiny, Each_Answer_Uses_Up_The_Day_And_Ends_As_It_Should) {
   }
 }
 
+// LORD's file may hold anything in a name: the garden line stays one line, and no escape sequence
+// reaches the callers who read the garden.
+TEST(Corridor_Of_Destiny, A_Name_Cannot_Split_The_Garden_Line) {
+  Lair_Visit v({.keys = "B"});
+  v.session.lord.set_Name("Ev\r\nil\x1a\x1b[2J");
+  EXPECT_FALSE(v.Run(Corridor_Of_Destiny));
+  EXPECT_EQ(v.Lord_File("GARDEN.TXT"),
+            Garden_Before +
+                "  `0Hooded Stranger     `%- \"`0I heard Evil[2J `0crying for Mommy!`%\"\r\n");
+}
+
 TEST(Corridor_Of_Destiny, Garden_Line_Needs_A_Garden_File_It_Can_Open) {
   const struct {
     const char* name;
