@@ -182,10 +182,12 @@ std::shared_ptr<Lock_Gate> gate_for(const Lock_Context& locks, const std::string
 
 void tell_busy(const Lock_Context& locks, const std::string& lock_path, std::int64_t waited) {
   Lock_Busy busy{lock_path, holder_of(lock_path), waited};
-  std::cerr << "murkhol3: waited " << waited / 1000 << " s for " << lock_path << ", held by "
-            << (busy.holder_pid > 0 ? "process " + std::to_string(busy.holder_pid)
-                                    : std::string("another program"))
-            << "; still waiting" << std::endl;
+  if (locks.holder_on_standard_error)
+    std::cerr << locks.program << ": waited " << waited / 1000 << " s for " << lock_path
+              << ", held by "
+              << (busy.holder_pid > 0 ? "process " + std::to_string(busy.holder_pid)
+                                      : std::string("another program"))
+              << "; still waiting" << std::endl;
   if (locks.busy) locks.busy(busy);
 }
 
@@ -245,6 +247,13 @@ bool hold_gate(const Lock_Context& locks, std::shared_ptr<Lock_Gate>& gate,
   const std::string dir = Directory_Of(lock_path);
   const std::string name = Name_Of(lock_path);
   bool told = false;
+  struct Told_Guard {
+    const Lock_Context& locks;
+    const bool& told;
+    ~Told_Guard() {
+      if (told && locks.busy_over) locks.busy_over();
+    }
+  } over{locks, told};
   for (;;) {
     if (gate->passed_queue < Most_Holds_Ahead &&
         Try_Kernel_Lock(gate->handle, Hold, lock_path) == Kernel_Lock::Taken) {

@@ -47,9 +47,14 @@ struct Lock_Context {
   // Called while a wait goes on: before it blocks, after a signal cut it short, and at least
   // every Lock_Check_Ms. It throws to abandon the wait (the host asked the program to end).
   std::function<void()> check;
-  // Tells the caller that another node is busy with the file (the lock layer names the holder on
-  // standard error itself).
+  // Tells the caller that another node is busy with the file.
   std::function<void(const Lock_Busy&)> busy;
+  // Called, if set, when a wait that `busy` told of ends, taken or abandoned; it must not throw.
+  std::function<void()> busy_over;
+  // Whether the lock layer also names the holder of a long wait on standard error, as a line that
+  // starts with `program`. Off for the full-screen programs, whose standard error is the screen.
+  bool holder_on_standard_error = true;
+  std::string program = "murkhol3";
 
   std::shared_ptr<Lock_Cache> cache = Make_Lock_Cache();
   static std::shared_ptr<Lock_Cache> Make_Lock_Cache();

@@ -169,7 +169,7 @@ class Conversion {
   }
 
   Converter_Console& console_;
-  const Lock_Context locks_;
+  const Lock_Context locks_{.program = "convmurk"};
   const std::string directory_;
   const std::string input_;
   const std::string output_;

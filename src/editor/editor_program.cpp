@@ -5,9 +5,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/console_dialogs.hpp"
+#include "console/console_lock_waits.hpp"
 #include "console/curses_console.hpp"
 #include "core/session.hpp"
 #include "core/settings.hpp"
@@ -94,7 +96,11 @@ int Run_Editor(const std::string& directory, bool debug, const Settings& setting
   }
   if (!console) console.emplace(signals, options);
   Console_Dialogs dialogs(*console);
-  Player_Editor editor(*console, dialogs, {.database = database, .debug = debug});
+  Lock_Context locks{.program = "murkedit"};
+  if (settings.stale_lock_ms) locks.stale_ms = *settings.stale_lock_ms;
+  Watch_Console_Lock_Waits(locks, *console, signals);
+  Player_Editor editor(*console, dialogs,
+                       {.database = database, .debug = debug, .locks = std::move(locks)});
   editor.Run();
   return Exit_Done;
 }

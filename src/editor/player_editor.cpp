@@ -65,7 +65,7 @@ void Player_Editor::Run() {
 }
 
 void Player_Editor::reload(int index, int step) {
-  Loaded_Record loaded = Load_Record(locks_, options_.database, index, step);
+  Loaded_Record loaded = Load_Record(options_.locks, options_.database, index, step);
   size_ = loaded.size;
   index_ = loaded.index;
   shown_ = loaded.record;
@@ -171,7 +171,7 @@ void Player_Editor::search() {
       dialogs_.Dialog_Input_Text(" Enter full or partial name: ", " Player Search ", "", 50, false);
   const std::string wanted = Upper_Copy(answer);
   for (int at = 0; !wanted.empty(); ++at) {
-    const Loaded_Record loaded = Load_Record(locks_, options_.database, at);
+    const Loaded_Record loaded = Load_Record(options_.locks, options_.database, at);
     if (!loaded.record || loaded.index != at) break;
     if (!Search_Matches(*loaded.record, wanted)) continue;
     if (dialogs_.Dialog_Yes_No("", "Are you looking for:|" + Known_As(*loaded.record) + "?") !=
@@ -180,7 +180,7 @@ void Player_Editor::search() {
     // The record as the file holds it now: the sysop may have taken a while to answer.
     index_ = at;
     shown_ = loaded.record;
-    follow(Edit_Record(locks_, options_.database, at, *loaded.record, nullptr));
+    follow(Edit_Record(options_.locks, options_.database, at, *loaded.record, nullptr));
     draw();
     return;
   }
@@ -208,7 +208,8 @@ bool Player_Editor::write(const Change& change, const Editor_Field* repaint) {
   Player_Record expected = *shown_;
   change(expected);
   const Database_Size size_before = size_;
-  const Edit_Result result = Edit_Record(locks_, options_.database, index_, *shown_, change);
+  const Edit_Result result =
+      Edit_Record(options_.locks, options_.database, index_, *shown_, change);
   const bool written = follow(result);
   if (repaint == nullptr) return written;
   const bool as_expected = result.where == Edit_Result::Where::At_Index &&

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "common/lock_file.hpp"
 #include "common/player_record.hpp"
 #include "console/dialogs.hpp"
 #include "editor/editor_database.hpp"
@@ -15,6 +16,7 @@ namespace murk {
 struct Editor_Options {
   std::string database;  // MURKPLAY.DAT's path
   bool debug = false;    // /DEBUG: Player_Num and Spouse_Num may be changed too
+  Lock_Context locks;    // how this program waits for the database's lock
 };
 
 // The editor at work on an existing database: one record on the screen, a key for each field and
@@ -54,7 +56,6 @@ class Player_Editor {
   Terminal& terminal_;
   Dialogs& dialogs_;
   Editor_Options options_;
-  const Lock_Context locks_;  // how this program waits for the database's lock
   int index_ = 0;
   Database_Size size_;
   std::optional<Player_Record> shown_;  // none while the database holds no whole record

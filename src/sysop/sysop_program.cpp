@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "console/console_dialogs.hpp"
+#include "console/console_lock_waits.hpp"
 #include "console/curses_console.hpp"
 #include "console/scripted_dialogs.hpp"
 #include "platform/files.hpp"
@@ -38,7 +39,8 @@ int Run(Sysop_Context& context, const std::string& command, std::ostream& errors
   return 0;
 }
 
-int Scripted_Form(const Sysop_Start& start, const Sysop_Options& options) {
+int Scripted_Form(const Sysop_Start& start, const Sysop_Options& options,
+                  const Signal_Watch& signals) {
   std::vector<Scripted_Answer> answers;
   try {
     answers =
@@ -53,6 +55,10 @@ int Scripted_Form(const Sysop_Start& start, const Sysop_Options& options) {
   Sysop_Context context(dialogs, screen, start.program_file, start.program_dir);
   context.alerts = &std::cerr;
   context.command = start.command;
+  // A request to end the program ends a wait for a lock too.
+  context.locks.check = [&signals] {
+    if (signals.Terminating()) throw Program_End{Console_Screen::Interrupted_Exit_Code};
+  };
   std::ostringstream errors;
   const int code = Run(context, start.command, errors);
   std::cout.flush();
@@ -68,6 +74,7 @@ int Full_Screen_Form(const Sysop_Start& start, Signal_Watch& signals) {
     Console_Dialogs dialogs(console);
     Sysop_Context context(dialogs, console, start.program_file, start.program_dir);
     context.command = start.command;
+    Watch_Console_Lock_Waits(context.locks, console, signals);
     code = Run(context, start.command, errors);
   } catch (const Console_Error& error) {
     std::cerr << "murkhol3 " << start.command << ": " << error.what()
@@ -97,7 +104,7 @@ int Sysop_Main(const Sysop_Start& start, Signal_Watch& signals) {
     std::cout << Scripted_Forms_Help();
     return 0;
   }
-  return options.yes ? Scripted_Form(start, options) : Full_Screen_Form(start, signals);
+  return options.yes ? Scripted_Form(start, options, signals) : Full_Screen_Form(start, signals);
 }
 
 }  // namespace murk

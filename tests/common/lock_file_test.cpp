@@ -172,17 +172,20 @@ TEST(Lock_File, A_Live_Holder_Is_Never_Broken_And_A_Long_Wait_Is_Told_Once) {
     Lock_Context locks = hurried_locks();
     int told = 0;
     long named = 0;
+    int over = 0;  // the end of a wait that was told of
     locks.busy = [&](const Lock_Busy& busy) {
       ++told;
       named = busy.holder_pid;
-      waiting.Tell();
+      if (over == 0) waiting.Tell();
     };
+    locks.busy_over = [&] { ++over; };
     Lock_Wait_Info info;
     File_Lock lock = Lock_File(locks, guarded, &info);
     if (!File_Exists(released)) return 10;  // taken while its holder still held it
     if (told != 1) return 11;
     if (named != holder) return 12;
     if (info.how != Lock_Wait_Info::Taken::Created) return 13;
+    if (over != 1) return 14;
     return 0;
   });
   waiting.Await();

@@ -277,6 +277,29 @@ TEST(Murkedit, An_Edit_Waits_For_The_Database_Lock_And_Loses_Nothing) {
   EXPECT_EQ(setup.Records(), (std::vector<Player_Record>{tess, bob, Editor_Setup::Vera()}));
 }
 
+// SIGTERM (a host, the system going down) ends a wait for the database's lock too, and the change
+// waited for is not written.
+TEST(Murkedit, A_Request_To_End_Ends_A_Wait_For_The_Lock) {
+  Editor_Setup setup;
+  Tmux_Session tmux(setup.Start());
+  ASSERT_TRUE(tmux.Wait_For("Record Number: 1 of 3"));
+  const std::string before = Read_File(setup.database);
+  File_Lock held = Lock_File(Lock_Context{}, setup.database);
+  tmux.Send_Keys({"h"});
+  ASSERT_TRUE(tmux.Wait_For("Enter Gold (0-2 Billion)?"));
+  tmux.Type("777");
+  tmux.Send_Keys({"Enter"});
+  // The box goes once the answer is taken: the editor waits for the lock.
+  ASSERT_TRUE(tmux.Wait_Until(
+      [](const std::string& screen) {
+        return screen.find("Enter Gold (0-2 Billion)?") == std::string::npos;
+      },
+      "the box closed"));
+  ::kill(tmux.Pid(), SIGTERM);
+  EXPECT_EQ(tmux.Wait_Exit(), 1);
+  EXPECT_EQ(Read_File(setup.database), before);
+}
+
 TEST(Murkedit, Opens_A_Database_That_Convmurk_Converted) {
   Editor_Setup setup(std::vector<Player_Record>{});
   const std::vector<Old_Player_Record> old = Old_Records(3);
