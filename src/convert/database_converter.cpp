@@ -34,12 +34,16 @@ static_assert(old_fields_all_carried());
 // small filled square of the PC's character set.
 constexpr std::string_view Square = "\xFE";
 
+// Thrown when the program is asked to end while it waits for the database's lock.
+struct Interruption {};
+
 // Builds the new MURKPLAY.DAT in memory and puts it in place only at the end, so the sysop's
 // pauses never hold the lock and a conversion that fails or is stopped changes nothing.
 class Conversion {
  public:
   Conversion(Converter_Console& console, const std::string& directory)
       : console_(console),
+        locks_(Waits_Of(console)),
         directory_(directory),
         input_(directory + "MK27PLAY.DAT"),
         output_(directory + "MURKPLAY.DAT"),
@@ -168,8 +172,17 @@ class Conversion {
     return previous.has_value();
   }
 
+  // A request to end the program ends a wait for the lock too.
+  static Lock_Context Waits_Of(const Converter_Console& console) {
+    Lock_Context locks{.program = "convmurk"};
+    locks.check = [&console] {
+      if (console.Interrupted()) throw Interruption{};
+    };
+    return locks;
+  }
+
   Converter_Console& console_;
-  const Lock_Context locks_{.program = "convmurk"};
+  const Lock_Context locks_;
   const std::string directory_;
   const std::string input_;
   const std::string output_;
@@ -192,6 +205,8 @@ int Convert_Database(Converter_Console& console, const std::string& directory,
   int code = Exit_Converted;
   try {
     code = Conversion(console, directory).Run();
+  } catch (const Interruption&) {
+    code = Exit_Interrupted;
   } catch (const Io_Error& error) {
     code = error.run_time_code();
     // "File not found" can only mean that the converter's directory went away (a missing input is
