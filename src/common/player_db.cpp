@@ -44,7 +44,7 @@ bool Same_Player(const Player_Record& candidate, const Player_Record& mine) {
 }
 
 Store_Result Store_Player_Record(const Lock_Context& locks, const std::string& path, int index,
-                                 const Player_Record& record) {
+                                 const Player_Record& record, const Player_Record* base) {
   File_Lock lock = Lock_File(locks, path);
   Store_Result result;
   if (!File_Exists(path)) return result;
@@ -72,13 +72,18 @@ Store_Result Store_Player_Record(const Lock_Context& locks, const std::string& p
     result.where = Store_Result::Where::Appended;
     result.index = count;
   }
-  // A record that already holds these bytes is left alone: most saves of a visit change nothing.
+  result.stored = record;
+  // `there` may hold another record the search passed over: the player's is read again.
   if (result.where != Store_Result::Where::Appended &&
-      std::ranges::equal(there.Bytes(), record.Bytes()) &&
-      file.Read(static_cast<std::size_t>(result.index), there.Bytes()) &&
-      std::ranges::equal(there.Bytes(), record.Bytes()))
-    return result;
-  file.Write(static_cast<std::size_t>(result.index), record.Bytes());
+      file.Read(static_cast<std::size_t>(result.index), there.Bytes())) {
+    if (base) {
+      result.stored = there;
+      Apply_Changes(result.stored, *base, record);
+    }
+    // A record that already holds these bytes is left alone: most saves of a visit change nothing.
+    if (std::ranges::equal(there.Bytes(), result.stored.Bytes())) return result;
+  }
+  file.Write(static_cast<std::size_t>(result.index), result.stored.Bytes());
   return result;
 }
 

@@ -31,13 +31,16 @@ struct Store_Result {
   };
   Where where = Where::Missing;
   int index = 0;
+  Player_Record stored;  // what the file holds there now (At_Index, Found_Again, Appended)
 };
 
 // Writes the player's record under one hold of the database lock, never over another player's:
 // at `index` when the record there is the player's (Same_Player), otherwise over the first record
-// that is, otherwise appended unless the database is full. A record that already holds these
-// bytes is not written again.
+// that is, otherwise appended unless the database is full. With `base`, the record as this process
+// last read or wrote it, only what `record` changed since is put onto the player's record as the
+// file holds it (Apply_Changes), so what another program wrote there meanwhile stays. A record
+// that already holds the bytes to be written is not written again.
 Store_Result Store_Player_Record(const Lock_Context& locks, const std::string& path, int index,
-                                 const Player_Record& record);
+                                 const Player_Record& record, const Player_Record* base = nullptr);
 
 }  // namespace murk

@@ -191,6 +191,7 @@ void Save_Player_Data(Session& session, Deferred_Screen& screen) {
 
   const int position = current_position.value_or(0);
   session.player = kept[static_cast<std::size_t>(position)];
+  session.player_on_disk = session.player;
   const int record_count = static_cast<int>(kept.size());
   screen.Then([](Session& s) { Door_More(s.door); });
   screen.Blank();
@@ -360,6 +361,7 @@ void Find_Player_Record(Session& session) {
         Owned_Record_Index(records, lord_real_name, session.info.PlayNum);
     if (chosen) {
       session.player = records[*chosen];
+      session.player_on_disk = session.player;
       session.player_index = static_cast<int>(*chosen);
       Player_Record& p = session.player;
       if (session.Maintenance_Ran)

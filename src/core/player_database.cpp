@@ -22,6 +22,7 @@ void Initialize_Record(Session& session) {
   Player_Record& record = session.player;
   const std::uint8_t visits = record.Visits_Today();
   record = Player_Record{};
+  session.player_on_disk.reset();  // a new record: written whole
   record.set_Real_Name(session.lord.Real_Name());
   record.set_Lord_Name(session.lord.Name());
   record.Player_Num() = session.info.PlayNum;
@@ -51,13 +52,14 @@ void Create_Database(Session& session) {
 void Save_Player_Record(Session& session) {
   session.player.Spouse_Num() = session.lord.Married_To();
   const std::string path = session.paths.Player_Db();
+  const Player_Record* base = session.player_on_disk ? &*session.player_on_disk : nullptr;
   Store_Result stored =
-      Store_Player_Record(session.locks, path, session.player_index, session.player);
+      Store_Player_Record(session.locks, path, session.player_index, session.player, base);
   if (stored.where == Store_Result::Where::Missing) {
     Door_Blank_Lines(session.door, 1);
     Door_Print_Line(session.door, "  `%Executing `$Restore Database File from Backup `%process.");
     Restore_Database(session);
-    // The restored copy is older than this visit: the record is written again right away.
+    // The restored copy is older than this visit: the record is written again right away, whole.
     stored = Store_Player_Record(session.locks, path, session.player_index, session.player);
     if (stored.where == Store_Result::Where::Missing) throw Io_Error("opening", path, ENOENT);
   }
@@ -76,6 +78,8 @@ void Save_Player_Record(Session& session) {
     session.player.Visits_Today() = 1;
     stored = Store_Player_Record(session.locks, path, stored.index, session.player);
   }
+  session.player = stored.stored;
+  session.player_on_disk = stored.stored;
   session.player_index = stored.index;
   session.player_stored = true;
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,10 @@ struct Session {
   Player_Record player;
   int player_index = 0;
   bool player_stored = false;  // the record has been written to MURKPLAY.DAT in this visit
+  // The record as MURKPLAY.DAT held it at the last read or write of this visit, once there was
+  // one: what the visit changed since is the difference from `player`, and only that is saved, so
+  // what the sysop's editor wrote meanwhile stays.
+  std::optional<Player_Record> player_on_disk;
 
   // Configuration and the flags derived from it.
   Igm_Config config;

@@ -9,6 +9,7 @@
 #include "common/player_db.hpp"
 #include "core/lord_host.hpp"
 #include "platform/files.hpp"
+#include "support/module_records.hpp"
 #include "support/visit_fixture.hpp"
 
 namespace murk {
@@ -212,6 +213,36 @@ TEST(Save_Player_Record, Writes_Nothing_That_Leaves_A_File_As_It_Was) {
   EXPECT_EQ(visit.Module_Record(0).Gems_Today(), 3);
   EXPECT_EQ(visit.Module_File("MURKBACK.DAT"), visit.Module_File("MURKPLAY.DAT"));
   EXPECT_FALSE(Stamp_Of(backup) == backup_before);
+}
+
+// The sysop's editor changes the record of a player who is in the Lair: a save puts only what the
+// visit changed onto the record as the file holds it, and the visit goes on with the editor's
+// change. A field both changed is the visit's.
+TEST(Save_Player_Record, Keeps_What_The_Editor_Wrote_Meanwhile) {
+  Visit_Fixture visit;
+  visit.Enter_Lair();
+  std::vector<Player_Record> records = visit.Module_Records();
+  records[0].Gold_Today() = 123456;
+  records[0].Gems_Today() = 7;
+  records[0].set_Conan_Paid(true);
+  Replace_File(visit.module_dir + "MURKPLAY.DAT", test::Database_Bytes(records));
+
+  visit.session.player.Gems_Today() = 3;
+  visit.session.player.Wishes_Today() = 2;
+  Save_Player_Record(visit.session);
+  const Player_Record stored = visit.Module_Record(0);
+  EXPECT_EQ(stored.Gold_Today(), 123456);
+  EXPECT_TRUE(stored.Conan_Paid());
+  EXPECT_EQ(stored.Gems_Today(), 3);
+  EXPECT_EQ(stored.Wishes_Today(), 2);
+  EXPECT_EQ(visit.session.player, stored) << "the visit goes on with the record as stored";
+
+  // Changed again by the editor, and nothing more by the visit: the next save leaves it.
+  records = visit.Module_Records();
+  records[0].Gold_Today() = 5;
+  Replace_File(visit.module_dir + "MURKPLAY.DAT", test::Database_Bytes(records));
+  Save_Player_Record(visit.session);
+  EXPECT_EQ(visit.Module_Records(), records);
 }
 
 TEST(Backup_Database, Keeps_The_Old_Backup_When_There_Is_No_Database) {

@@ -324,6 +324,7 @@ TEST(Inn, Waking_Up) {
     asleep.set_Asleep_In_Inn(true);
     asleep.Visits_Today() = static_cast<std::uint8_t>(c.visits_today);
     v.session.player = asleep;
+    v.session.player_on_disk = asleep;
     v.Put_Module_Records({asleep});
     Replace_File(v.lord_dir + "OUT.0", std::string(Sleeping_Line) + "\r\nx\r\n");
     v.session.Repeat_Visit = c.visits_today >= 2;

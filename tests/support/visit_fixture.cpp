@@ -129,6 +129,7 @@ void Visit_Fixture::Enter_Lair() {
     standin::Set_Field(session.player.Bytes(), *field, line.substr(equals + 3));
   }
   Put_Module_Records({session.player});
+  session.player_on_disk = session.player;  // as the record lookup leaves it
   session.player_index = 0;
   session.Is_Female = session.lord.Sex() == Lord_Female;
   session.Set_Class_Word();
