@@ -124,28 +124,32 @@ INSTANTIATE_TEST_SUITE_P(
                     Limit_Case{5, 255, "NOTICE:  This is visit #255 to The Lair today.", 255}));
 
 // The player is asleep in the inn and started by LORD with \WAKEUP.
-void Make_Sleeper(Visit_Fixture& visit) {
+void Make_Sleeper(Visit_Fixture& visit, const char* wake_up_word = "\\WAKEUP") {
   Player_Record record = visit.Record_For(0);
   record.Visits_Today() = 0;
   record.set_Asleep_In_Inn(true);
   visit.Put_Module_Records({record});
   Replace_File(visit.module_dir + "MURKTIME.DAT", Time_File(2026, 3, 10));
   Replace_File(visit.lord_dir + "OUT.0", "is sleeping at `#\"Murkhollow\".\r\nX\r\n");
-  visit.session.arguments.emplace_back("\\WAKEUP");
+  visit.session.arguments.emplace_back(wake_up_word);
 }
 
 TEST(Wake_Up, Yes_Returns_To_Lord_Without_Counting_The_Visit) {
-  Visit_Fixture visit({.seed = Seed_Stranger, .keys = "Y"});
-  Make_Sleeper(visit);
-  Run_Visit(visit);
-  const std::string seen = visit.Transcript();
-  EXPECT_TRUE(Contains(seen, "You are currently sleeping in the Lair's Inn, and you"));
-  EXPECT_TRUE(Contains(seen, "are about to be awakened by the awesomely sexy Leilani."));
-  EXPECT_TRUE(Contains(seen, "Your Visits Today stat has been reset to Zero."));
-  EXPECT_FALSE(Contains(seen, "Murkhollow - The Lair"));
-  const Player_Record record = visit.Module_Record(0);
-  EXPECT_EQ(record.Visits_Today(), 0);
-  EXPECT_FALSE(record.Asleep_In_Inn());
+  // The wake-up word in each form the module takes, in any case.
+  for (const char* word : {"\\WAKEUP", "/WAKEUP", "-wakeup"}) {
+    SCOPED_TRACE(word);
+    Visit_Fixture visit({.seed = Seed_Stranger, .keys = "Y"});
+    Make_Sleeper(visit, word);
+    Run_Visit(visit);
+    const std::string seen = visit.Transcript();
+    EXPECT_TRUE(Contains(seen, "You are currently sleeping in the Lair's Inn, and you"));
+    EXPECT_TRUE(Contains(seen, "are about to be awakened by the awesomely sexy Leilani."));
+    EXPECT_TRUE(Contains(seen, "Your Visits Today stat has been reset to Zero."));
+    EXPECT_FALSE(Contains(seen, "Murkhollow - The Lair"));
+    const Player_Record record = visit.Module_Record(0);
+    EXPECT_EQ(record.Visits_Today(), 0);
+    EXPECT_FALSE(record.Asleep_In_Inn());
+  }
 }
 
 TEST(Wake_Up, No_Counts_The_Visit_And_Skips_The_Forest) {
