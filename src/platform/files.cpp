@@ -146,16 +146,6 @@ void discard_temp(Temp_Beside& temp) {
 
 }  // namespace
 
-std::string Directory_Of(const std::string& path) {
-  auto slash = path.find_last_of(Path_Separator);
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string Name_Of(const std::string& path) {
-  auto slash = path.find_last_of(Path_Separator);
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string Resolve_Path(const std::string& path) {
   if (exists_exactly(path)) return path;
   std::string dir = Directory_Of(path);
@@ -236,38 +226,6 @@ std::optional<Date_Time> Modified_At(const std::string& path) {
   ::localtime_r(&info.st_mtime, &local);
   return Date_Time{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday,
                    local.tm_hour,        local.tm_min,     local.tm_sec};
-}
-
-std::string Read_File(const std::string& path) {
-  auto content = Read_File_If_Present(path);
-  if (!content) throw Io_Error("opening", Resolve_Path(path), ENOENT);
-  return *content;
-}
-
-std::vector<std::string> Split_Lines(std::string_view content, std::size_t max_length) {
-  std::vector<std::string> lines;
-  while (!content.empty()) {
-    auto end = content.find('\n');
-    std::string_view line = content.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.emplace_back(line.substr(0, max_length));
-    if (end == std::string_view::npos) break;
-    content.remove_prefix(end + 1);
-  }
-  return lines;
-}
-
-std::vector<std::string> Read_Lines(const std::string& path, std::size_t max_length) {
-  return Split_Lines(Read_File(path), max_length);
-}
-
-std::string Join_Lines(const std::vector<std::string>& lines) {
-  std::string content;
-  for (const auto& line : lines) {
-    content += line;
-    content += "\r\n";
-  }
-  return content;
 }
 
 void Replace_File(const std::string& path, std::string_view content) {
