@@ -86,20 +86,6 @@ extern "C" void on_wait_timer(int) {}
 
 }  // namespace
 
-Lock_Handle::~Lock_Handle() {
-  Close();
-}
-
-Lock_Handle::Lock_Handle(Lock_Handle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-Lock_Handle& Lock_Handle::operator=(Lock_Handle&& other) noexcept {
-  if (this != &other) {
-    Close();
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
 void Lock_Handle::Close() noexcept {
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // What the lock-file protocol needs of the operating system, in small steps: names looked at and
 // removed without ever following a link, a lock file made only where no name stands, and the
@@ -18,9 +19,15 @@ namespace murk {
 class Lock_Handle {
  public:
   Lock_Handle() = default;
-  ~Lock_Handle();
-  Lock_Handle(Lock_Handle&& other) noexcept;
-  Lock_Handle& operator=(Lock_Handle&& other) noexcept;
+  ~Lock_Handle() { Close(); }
+  Lock_Handle(Lock_Handle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Lock_Handle& operator=(Lock_Handle&& other) noexcept {
+    if (this != &other) {
+      Close();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
   Lock_Handle(const Lock_Handle&) = delete;
   Lock_Handle& operator=(const Lock_Handle&) = delete;
 

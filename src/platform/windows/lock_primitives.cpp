@@ -70,20 +70,6 @@ OVERLAPPED part_range(Lock_Part part) {
 
 }  // namespace
 
-Lock_Handle::~Lock_Handle() {
-  Close();
-}
-
-Lock_Handle::Lock_Handle(Lock_Handle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-Lock_Handle& Lock_Handle::operator=(Lock_Handle&& other) noexcept {
-  if (this != &other) {
-    Close();
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
 void Lock_Handle::Close() noexcept {
   if (fd_ != -1) ::CloseHandle(windows::Int_To_Handle(std::exchange(fd_, -1)));
 }
