@@ -14,6 +14,7 @@
 
 #include "platform/files.hpp"
 #include "platform/signals.hpp"
+#include "support/cue_pipe.hpp"
 #include "support/visit_fixture.hpp"
 
 namespace murk {
@@ -57,20 +58,7 @@ int wait_for(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// One end of a pipe a process uses to say it has reached a point.
-struct Signal_Pipe {
-  int fds[2];
-  Signal_Pipe() { EXPECT_EQ(::pipe(fds), 0); }
-  ~Signal_Pipe() {
-    ::close(fds[0]);
-    ::close(fds[1]);
-  }
-  void Tell() { (void)!::write(fds[1], "x", 1); }
-  void Await() {
-    char c;
-    ASSERT_EQ(::read(fds[0], &c, 1), 1);
-  }
-};
+using test::Cue_Pipe;
 
 std::int32_t read_counter(const std::string& path) {
   Record_File file(path, 4, Record_File::Mode::Create_If_Missing);
@@ -157,9 +145,9 @@ TEST(Lock_File, A_Live_Holder_Is_Never_Broken_And_A_Long_Wait_Is_Told_Once) {
   Temp_Dir dir;
   const std::string guarded = dir / "PLAYER.DAT";
   const std::string released = dir / "RELEASED";
-  Signal_Pipe holding;
-  Signal_Pipe waiting;
-  Signal_Pipe let_go;
+  Cue_Pipe holding;
+  Cue_Pipe waiting;
+  Cue_Pipe let_go;
   pid_t holder = spawn([&] {
     File_Lock lock = Lock_File(quick_locks(), guarded);
     holding.Tell();
@@ -200,9 +188,9 @@ TEST(Lock_File, A_Live_Holder_Is_Never_Broken_And_A_Long_Wait_Is_Told_Once) {
 TEST(Lock_File, A_Wait_Ends_When_The_Host_Asks_The_Program_To_End) {
   Temp_Dir dir;
   const std::string guarded = dir / "MURKPLAY.DAT";
-  Signal_Pipe holding;
-  Signal_Pipe waiting;
-  Signal_Pipe let_go;
+  Cue_Pipe holding;
+  Cue_Pipe waiting;
+  Cue_Pipe let_go;
   pid_t holder = spawn([&] {
     File_Lock lock = Lock_File(quick_locks(), guarded);
     holding.Tell();
@@ -384,8 +372,8 @@ TEST(Unlock_File, Removes_Left_Overs_But_Never_A_Live_Lock) {
   EXPECT_EQ(kept_by(dead), 0);
   EXPECT_EQ(kept_by(::getpid()), 1);
 
-  Signal_Pipe holding;
-  Signal_Pipe done;
+  Cue_Pipe holding;
+  Cue_Pipe done;
   pid_t holder = spawn([&] {
     File_Lock lock = Lock_File(quick_locks(), guarded);
     holding.Tell();
@@ -411,8 +399,8 @@ TEST(Remove_Lock_Folder, Goes_Only_When_No_Live_Process_Of_Ours_Uses_It) {
   Temp_Dir dir;
   const Lock_Context locks = quick_locks();
   { File_Lock lock = Lock_File(locks, dir / "MURKTIME.DAT"); }
-  Signal_Pipe holding;
-  Signal_Pipe done;
+  Cue_Pipe holding;
+  Cue_Pipe done;
   pid_t holder = spawn([&] {
     const Lock_Context child_locks = quick_locks();
     File_Lock lock = Lock_File(child_locks, dir / "MURKPLAY.DAT");

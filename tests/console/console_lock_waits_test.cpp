@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "support/cue_pipe.hpp"
 #include "support/test_console.hpp"
 #include "support/visit_fixture.hpp"
 #include "text/coded_text.hpp"
@@ -19,20 +20,6 @@ namespace {
 
 using test::Temp_Dir;
 using test::Test_Console;
-
-struct Pipe {
-  int fds[2];
-  Pipe() { EXPECT_EQ(::pipe(fds), 0); }
-  ~Pipe() {
-    ::close(fds[0]);
-    ::close(fds[1]);
-  }
-  void Tell() { (void)!::write(fds[1], "x", 1); }
-  void Await() {
-    char c;
-    ASSERT_EQ(::read(fds[0], &c, 1), 1);
-  }
-};
 
 // Another process of ours holds `guarded` until it is told to let go.
 class Holder {
@@ -62,8 +49,8 @@ class Holder {
 
  private:
   pid_t pid_ = -1;
-  Pipe holding_;
-  Pipe let_go_;
+  test::Cue_Pipe holding_;
+  test::Cue_Pipe let_go_;
 };
 
 // A clock that moves on a long way at every look, so the wait counts as long at once.

@@ -11,6 +11,7 @@
 #include "convert/database_converter.hpp"
 #include "platform/files.hpp"
 #include "platform/signals.hpp"
+#include "support/cue_pipe.hpp"
 #include "support/old_database.hpp"
 #include "support/script_transport.hpp"
 #include "support/visit_fixture.hpp"
@@ -24,25 +25,21 @@ TEST(Convert_Database, A_Request_To_End_Ends_The_Wait_For_The_Lock) {
   Temp_Dir dir{"murk-convert"};
   Replace_File(dir / "MK27PLAY.DAT", Old_Database_Bytes(Old_Records(1)));
   Replace_File(dir / "MURKPLAY.DAT", "previous");
-  int holding[2];
-  int let_go[2];
-  ASSERT_EQ(::pipe(holding), 0);
-  ASSERT_EQ(::pipe(let_go), 0);
+  Cue_Pipe holding;
+  Cue_Pipe let_go;
   const pid_t converter = ::getpid();
   const pid_t node = ::fork();
   if (node == 0) {
     File_Lock lock = Lock_File(Lock_Context{}, dir / "MURKPLAY.DAT");
-    (void)!::write(holding[1], "x", 1);
+    holding.Tell();
     // No seam tells when the converter has begun to wait; it needs well under a millisecond to
     // get there, and a signal that came sooner ends the conversion all the same.
     ::usleep(100000);
     ::kill(converter, SIGTERM);
-    char c;
-    (void)!::read(let_go[0], &c, 1);
+    let_go.Await();
     ::_exit(0);
   }
-  char c;
-  ASSERT_EQ(::read(holding[0], &c, 1), 1);
+  holding.Await();
   {
     Signal_Watch signals;
     Converter_Console console(std::make_unique<Script_Transport>(), {}, &signals);
@@ -50,10 +47,8 @@ TEST(Convert_Database, A_Request_To_End_Ends_The_Wait_For_The_Lock) {
     EXPECT_EQ(Convert_Database(console, dir.Path(), errors), Exit_Interrupted);
     EXPECT_EQ(errors.str(), "convmurk: interrupted; MURKPLAY.DAT was not changed.\n");
   }
-  (void)!::write(let_go[1], "x", 1);
+  let_go.Tell();
   ::waitpid(node, nullptr, 0);
-  for (int fd : {holding[0], holding[1], let_go[0], let_go[1]})
-    ::close(fd);
   EXPECT_EQ(Read_File_If_Present(dir / "MURKPLAY.DAT"), "previous");
   EXPECT_FALSE(File_Exists(dir / "MURKPLAY.OLD"));
 }
