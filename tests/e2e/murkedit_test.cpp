@@ -2,10 +2,8 @@
 // directory laid out by the LORD stand-in, with the database checked in the file afterwards.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/lock_file.hpp"
@@ -247,20 +245,29 @@ TEST(Murkedit, Asks_For_The_Module_Directory_When_Murkedit_Cfg_Is_Missing) {
   Quit(tmux, setup.database);
 }
 
+// Gold 777 for the record on screen, answered while a node holds the database (as during its
+// daily rebuild); returns once the box is gone, when the editor waits for the lock.
+void Answer_Gold_While_Locked(Tmux_Session& tmux) {
+  tmux.Send_Keys({"h"});
+  ASSERT_TRUE(tmux.Wait_For("Enter Gold (0-2 Billion)?"));
+  tmux.Type("777");
+  tmux.Send_Keys({"Enter"});
+  ASSERT_TRUE(tmux.Wait_Until(
+      [](const std::string& screen) {
+        return screen.find("Enter Gold (0-2 Billion)?") == std::string::npos;
+      },
+      "the box closed"));
+}
+
 TEST(Murkedit, An_Edit_Waits_For_The_Database_Lock_And_Loses_Nothing) {
   Editor_Setup setup;
   Tmux_Session tmux(setup.Start());
   ASSERT_TRUE(tmux.Wait_For("Record Number: 1 of 3"));
   const std::string before = Read_File(setup.database);
   {
-    // A node holds the database, as during its daily rebuild.
     File_Lock held = Lock_File(Lock_Context{}, setup.database);
-    tmux.Send_Keys({"h"});
-    ASSERT_TRUE(tmux.Wait_For("Enter Gold (0-2 Billion)?"));
-    tmux.Type("777");
-    tmux.Send_Keys({"Enter"});
+    ASSERT_NO_FATAL_FAILURE(Answer_Gold_While_Locked(tmux));
     // It waits for as long as the lock is held: nothing is written, nothing broken.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(Read_File(setup.database), before);
     EXPECT_NE(tmux.Pid(), -1) << "still running";
     // What the node writes meanwhile stays.
@@ -285,16 +292,7 @@ TEST(Murkedit, A_Request_To_End_Ends_A_Wait_For_The_Lock) {
   ASSERT_TRUE(tmux.Wait_For("Record Number: 1 of 3"));
   const std::string before = Read_File(setup.database);
   File_Lock held = Lock_File(Lock_Context{}, setup.database);
-  tmux.Send_Keys({"h"});
-  ASSERT_TRUE(tmux.Wait_For("Enter Gold (0-2 Billion)?"));
-  tmux.Type("777");
-  tmux.Send_Keys({"Enter"});
-  // The box goes once the answer is taken: the editor waits for the lock.
-  ASSERT_TRUE(tmux.Wait_Until(
-      [](const std::string& screen) {
-        return screen.find("Enter Gold (0-2 Billion)?") == std::string::npos;
-      },
-      "the box closed"));
+  ASSERT_NO_FATAL_FAILURE(Answer_Gold_While_Locked(tmux));
   ::kill(tmux.Pid(), SIGTERM);
   EXPECT_EQ(tmux.Wait_Exit(), 1);
   EXPECT_EQ(Read_File(setup.database), before);
