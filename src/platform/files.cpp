@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <utility>
 
 #include "platform/io_error.hpp"
+#include "platform/temporary_names.hpp"
 
 namespace murk {
 namespace {
@@ -103,7 +103,7 @@ std::string link_target(std::string path) {
 Temp_Beside create_temp_beside(const std::string& real) {
   struct stat target;
   bool has_target = ::stat(real.c_str(), &target) == 0;
-  std::string stem = real + ".~" + std::to_string(::getpid()) + ".";
+  std::string stem = Temporary_Stem(real, ::getpid());
   for (int n = 0;; ++n) {
     std::string candidate = stem + std::to_string(n);
     int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -319,30 +319,6 @@ void Create_If_Missing(const std::string& path) {
 void Delete_If_Present(const std::string& path) {
   std::string real = Resolve_Path(path);
   if (::unlink(real.c_str()) != 0 && errno != ENOENT) throw Io_Error("deleting", real, errno);
-}
-
-void Remove_Left_Over_Temporaries(const std::string& dir) {
-  std::vector<std::string> left_over;
-  for_each_entry(dir, [&](std::string_view name) {
-    // The names create_temp_beside makes: "<target>.~<pid>.<n>".
-    auto mark = name.rfind(".~");
-    if (mark == std::string_view::npos || mark == 0) return false;
-    std::string_view rest = name.substr(mark + 2);
-    auto dot = rest.find('.');
-    if (dot == 0 || dot == std::string_view::npos || dot + 1 == rest.size()) return false;
-    auto all_digits = [](std::string_view digits) {
-      return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
-    };
-    std::string_view pid = rest.substr(0, dot);
-    if (!all_digits(pid) || !all_digits(rest.substr(dot + 1)) || pid.size() > 9) return false;
-    // A live process (ours, or one that took over a dead one's number) may still be writing it.
-    if (::kill(static_cast<pid_t>(std::stol(std::string(pid))), 0) == 0 || errno != ESRCH)
-      return false;
-    left_over.push_back(dir + std::string(name));
-    return false;
-  });
-  for (const std::string& path : left_over)
-    ::unlink(path.c_str());
 }
 
 void Rename_File(const std::string& from, const std::string& to) {

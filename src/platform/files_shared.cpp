@@ -1,9 +1,14 @@
-// The parts of platform/files.hpp that are the same on every system: names taken apart and text
-// split into lines and joined again.
+// The parts of platform/files.hpp that are the same on every system: names taken apart, text
+// split into lines and joined again, and the temporary files of whole-file rewrites.
+#include <algorithm>
 #include <cerrno>
+#include <optional>
+#include <string_view>
 
 #include "platform/files.hpp"
 #include "platform/io_error.hpp"
+#include "platform/lock_primitives.hpp"
+#include "platform/temporary_names.hpp"
 
 namespace murk {
 
@@ -47,6 +52,42 @@ std::string Join_Lines(const std::vector<std::string>& lines) {
     content += "\r\n";
   }
   return content;
+}
+
+std::string Temporary_Stem(const std::string& target, long pid) {
+  return target + ".~" + std::to_string(pid) + ".";
+}
+
+namespace {
+
+// The process id in a name Temporary_Stem began, or nothing for any other name.
+std::optional<long> temporary_owner(std::string_view name) {
+  auto mark = name.rfind(".~");
+  if (mark == std::string_view::npos || mark == 0) return std::nullopt;
+  std::string_view rest = name.substr(mark + 2);
+  auto dot = rest.find('.');
+  if (dot == 0 || dot == std::string_view::npos || dot + 1 == rest.size()) return std::nullopt;
+  auto all_digits = [](std::string_view digits) {
+    return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  std::string_view pid = rest.substr(0, dot);
+  if (!all_digits(pid) || !all_digits(rest.substr(dot + 1)) || pid.size() > 9) return std::nullopt;
+  return std::stol(std::string(pid));
+}
+
+}  // namespace
+
+void Remove_Left_Over_Temporaries(const std::string& dir) {
+  for (const std::string& name : Directory_Names(dir)) {
+    const std::optional<long> owner = temporary_owner(name);
+    // A live process (ours, or one that took over a dead one's number) may still be writing it.
+    if (!owner || Process_Running(*owner)) continue;
+    try {
+      Delete_If_Present(dir + name);
+    } catch (const Io_Error&) {
+      // One that cannot be removed now is tried again at the next start.
+    }
+  }
 }
 
 }  // namespace murk

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/io_error.hpp"
+#include "platform/temporary_names.hpp"
 #include "platform/windows/windows_support.hpp"
 
 // Windows' file system ignores letter case by itself, so a name is its own real spelling. Every
@@ -121,7 +122,7 @@ struct Temp_Beside {
 };
 
 Temp_Beside create_temp_beside(const std::string& real) {
-  std::string stem = real + ".~" + std::to_string(::GetCurrentProcessId()) + ".";
+  std::string stem = Temporary_Stem(real, static_cast<long>(::GetCurrentProcessId()));
   for (int n = 0;; ++n) {
     std::string candidate = stem + std::to_string(n);
     HANDLE handle = open_file(candidate, GENERIC_WRITE, CREATE_NEW);
@@ -153,14 +154,6 @@ void commit_temp(Temp_Beside& temp, const std::string& real) {
     ::DeleteFileA(temp.path.c_str());
     throw Io_Error("renaming", real, error);
   }
-}
-
-bool process_alive(DWORD pid) {
-  HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, pid);
-  if (process == nullptr) return ::GetLastError() == ERROR_ACCESS_DENIED;
-  bool alive = ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
-  ::CloseHandle(process);
-  return alive;
 }
 
 // Appends `data` through append-only access, so it lands at the end as the file is then. All of it
@@ -318,29 +311,6 @@ void Delete_If_Present(const std::string& path) {
     if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
       throw Io_Error("deleting", path, windows::Errno_Of(error));
   }
-}
-
-void Remove_Left_Over_Temporaries(const std::string& dir) {
-  std::vector<std::string> left_over;
-  for_each_entry(dir, [&](std::string_view name) {
-    // The names create_temp_beside makes: "<target>.~<pid>.<n>".
-    auto mark = name.rfind(".~");
-    if (mark == std::string_view::npos || mark == 0) return false;
-    std::string_view rest = name.substr(mark + 2);
-    auto dot = rest.find('.');
-    if (dot == 0 || dot == std::string_view::npos || dot + 1 == rest.size()) return false;
-    auto all_digits = [](std::string_view digits) {
-      return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
-    };
-    std::string_view pid = rest.substr(0, dot);
-    if (!all_digits(pid) || !all_digits(rest.substr(dot + 1)) || pid.size() > 9) return false;
-    // A live process (ours, or one that took over a dead one's number) may still be writing it.
-    if (process_alive(static_cast<DWORD>(std::stoul(std::string(pid))))) return false;
-    left_over.push_back(dir + std::string(name));
-    return false;
-  });
-  for (const std::string& path : left_over)
-    ::DeleteFileA(path.c_str());
 }
 
 void Rename_File(const std::string& from, const std::string& to) {
