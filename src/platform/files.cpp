@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/io_error.hpp"
+#include "platform/posix_fd.hpp"
 #include "platform/temporary_names.hpp"
 
 namespace murk {
@@ -49,21 +50,6 @@ void for_each_entry(const std::string& dir, Visit visit) {
     if (visit(name)) return;
   }
 }
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
 
 void write_all(int fd, std::string_view data, const std::string& path) {
   while (!data.empty()) {

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/io_error.hpp"
+#include "platform/posix_fd.hpp"
 
 namespace murk {
 
@@ -24,21 +25,6 @@ namespace {
 File_Identity identity(const struct stat& info) {
   return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
 
 // Removes whatever stands at `name` in `dir_fd` (a file or an empty directory).
 void remove_at(int dir_fd, const char* name, const std::string& reported) {
