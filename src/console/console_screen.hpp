@@ -27,7 +27,8 @@ class Console_Window {
   virtual void Hide_Cursor() = 0;
 };
 
-// The local screen of the sysop's programs: 80 x 25 characters, a target of the coded-text layer
+// The local screen of the sysop's programs: 80 x 24 characters (what xterm and PuTTY open at, so
+// a 25th row of a bigger terminal stays unused), a target of the coded-text layer
 // (Door_Print and the rest draw on it), windows over it for the dialogs, and the keyboard.
 // Curses_Console is the real one; the tests have one in memory (tests/support/test_console.hpp).
 //
@@ -41,7 +42,7 @@ class Console_Window {
 class Console_Screen : public Terminal {
  public:
   static constexpr int Columns = 80;
-  static constexpr int Rows = 25;
+  static constexpr int Rows = 24;
   static constexpr int Interrupted_Exit_Code = 1;
 
   // The next key of any kind.

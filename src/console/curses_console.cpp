@@ -42,7 +42,7 @@ struct Curses_Console::Curses {
   Signal_Watch& signals;
   Console_Options options;
   SCREEN* screen = nullptr;
-  WINDOW* window = nullptr;  // the 80 x 25 screen
+  WINDOW* window = nullptr;  // the 80 x 24 screen
   PANEL* panel = nullptr;
   std::string previous_locale;
   bool utf8 = false;

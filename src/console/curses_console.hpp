@@ -10,7 +10,7 @@
 namespace murk {
 
 // The console cannot be started: standard input or output is no terminal, the terminal is smaller
-// than 80 x 25 or of an unknown type. The message is one line, for standard error.
+// than 80 x 24 or of an unknown type. The message is one line, for standard error.
 class Console_Error : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -24,7 +24,7 @@ struct Console_Options {
 };
 
 // The local screen on the terminal of standard input and output, through ncurses and its panels:
-// the top left 80 x 25 characters of the terminal, in the 16 PC colours (on a terminal with only
+// the top left 80 x 24 characters of the terminal, in the 16 PC colours (on a terminal with only
 // 8, the bright ones are the bold ones), code page 437 drawn as Unicode in a UTF-8 locale and as
 // the bytes themselves otherwise. The terminal is put back as it was when the object goes, however
 // the program ends: keep it in a scope that an exception leaves, and report errors on standard

@@ -42,7 +42,7 @@ void Show_Help(const std::string& directory) {
          "Usage: murkedit [/DEBUG]\n"
          "       murkedit --help | --version\n"
          "\n"
-         "A full-screen program for the local console (a terminal of at least 80 x 25). It\n"
+         "A full-screen program for the local console (a terminal of at least 80 x 24). It\n"
          "shows one record of MURKPLAY.DAT at a time; a key changes a field, and every change\n"
          "is written at once, safely while nodes play. /DEBUG (in any case) lets the LORD\n"
          "player number and the spouse number be changed too.\n"

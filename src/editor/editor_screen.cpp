@@ -93,11 +93,10 @@ void draw_notes(Terminal& terminal, const Database_Size& size) {
     lines.push_back("  `@NOTE: `!The file holds `$" + std::to_string(size.records) +
                     " `!records; only the first `$" + std::to_string(size.Reachable()) +
                     " `!can be shown here.");
-  if (size.extra_bytes > 0) {
-    lines.push_back("  `@NOTE: `0MURKPLAY.DAT `!ends in a partial record (`$" +
-                    std::to_string(size.extra_bytes) + " `!extra bytes), which the");
-    lines.emplace_back("        `!module's next visit sets aside. MURKEDIT never writes into it.");
-  }
+  // One line each: rows 23 and 24 are all a terminal of 80 x 24 has below the commands.
+  if (size.extra_bytes > 0)
+    lines.push_back("  `@NOTE: `0MURKPLAY.DAT `!ends in part of a record (`$" +
+                    std::to_string(size.extra_bytes) + " `!bytes); a visit moves it.");
   int row = 23;
   for (const std::string& line : lines)
     print_at(terminal, 1, row++, line);

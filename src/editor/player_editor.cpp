@@ -128,7 +128,8 @@ std::optional<Player_Editor::Change> Player_Editor::ask(const Editor_Field& fiel
 
 void Player_Editor::display_only(const Editor_Field& field) {
   const bool player_num = field.key == '3';
-  Door_Goto(terminal_, 1, 24);
+  // The two lines end on the bottom row, which is row 24: a terminal of 80 x 24 has no row 25.
+  Door_Goto(terminal_, 1, Console_Screen::Rows - 1);
   if (player_num) {
     Door_Print_Line(terminal_, "  `0The LORD Player Number field is display-only.  I don't see ");
     Door_Print(terminal_, "  `0a valid reason to allow it to be edited.  3-second delay. ");

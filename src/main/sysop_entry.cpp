@@ -17,7 +17,7 @@ int Sysop_Entry(const std::string& command, const std::vector<std::string>& opti
 
 std::string Sysop_Help() {
   return std::string(
-             R"(INSTALL, CONFIG and REMOVE talk to the sysop in dialog boxes on this terminal (80 x 25 at
+             R"(INSTALL, CONFIG and REMOVE talk to the sysop in dialog boxes on this terminal (80 x 24 at
 least). The commands are taken in any letter case.
 
 )") + Scripted_Forms_Help();

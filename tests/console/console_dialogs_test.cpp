@@ -446,13 +446,13 @@ TEST(Console_Screen, Writes_As_A_Pc_Screen_Does) {
   EXPECT_EQ(console.Cursor(), (std::pair{1, 2}));
 
   // Column 80 wraps the next character to a new line; a line feed on the last row scrolls.
-  Door_Goto(console, 75, 25);
+  Door_Goto(console, 75, 24);
   console.Write("abcdefgh");
-  EXPECT_EQ(console.Row_Text(24), std::string(74, ' ') + "abcdef");
-  EXPECT_EQ(console.Row_Text(25), "gh");
+  EXPECT_EQ(console.Row_Text(23), std::string(74, ' ') + "abcdef");
+  EXPECT_EQ(console.Row_Text(24), "gh");
   EXPECT_EQ(console.Row_Text(1), "") << "row 1 scrolled away";
   console.Write("\b\bX\a");
-  EXPECT_EQ(console.Row_Text(25), "Xh");
+  EXPECT_EQ(console.Row_Text(24), "Xh");
   EXPECT_EQ(console.Bells(), 1);
 }
 

@@ -64,7 +64,7 @@ TEST(Console_Lock_Waits, A_Long_Wait_Is_Told_On_The_Bottom_Row_Until_It_Ends) {
   const std::string guarded = dir / "MURKPLAY.DAT";
   Holder holder(guarded);
   Test_Console console;
-  console.Go_To(1, 25);
+  console.Go_To(1, 24);
   Door_Print(console, "the editor's last row");
   Signal_Watch signals;
   Lock_Context locks;
@@ -74,7 +74,7 @@ TEST(Console_Lock_Waits, A_Long_Wait_Is_Told_On_The_Bottom_Row_Until_It_Ends) {
   const auto tell = locks.busy;
   locks.busy = [&](const Lock_Busy& busy) {
     tell(busy);
-    shown = console.Row_Text(25);
+    shown = console.Row_Text(24);
     holder.Let_Go();
   };
   testing::internal::CaptureStderr();
@@ -85,7 +85,7 @@ TEST(Console_Lock_Waits, A_Long_Wait_Is_Told_On_The_Bottom_Row_Until_It_Ends) {
                        " to let go of MURKPLAY.DAX ..."),
             std::string::npos)
       << shown;
-  EXPECT_EQ(console.Row_Text(25).rfind("the editor's last row", 0), 0u) << console.Row_Text(25);
+  EXPECT_EQ(console.Row_Text(24).rfind("the editor's last row", 0), 0u) << console.Row_Text(24);
 }
 
 TEST(Console_Lock_Waits, A_Request_To_End_Ends_The_Wait) {

@@ -109,7 +109,7 @@ TEST(Console_Dialogs_E2e, Golden_Screens_Of_Each_Kind_Of_Box) {
 TEST(Console_Dialogs_E2e, Keys_Arrive_As_The_Terminal_Sends_Them) {
   Tmux_Session tmux(
       probe({"key", "key", "key", "key", "key", "key", "key", "key", "key", "key", "key", "key"}));
-  ASSERT_TRUE(tmux.Wait_For("Row 24"));
+  ASSERT_TRUE(tmux.Wait_For("Corner"));
   // Alt+letter comes as ESC and the letter; a lone Esc after the terminal's escape-key delay.
   tmux.Send_Keys({"BTab", "M-o", "M-C", "Up", "Left", "Home", "End", "DC", "BSpace", "Tab", "x"});
   tmux.Send_Keys({"Escape"});
@@ -123,7 +123,7 @@ TEST(Console_Dialogs_E2e, Keys_Arrive_As_The_Terminal_Sends_Them) {
 
 TEST(Console_Dialogs_E2e, A_Closed_Box_Leaves_The_Screen_As_It_Was) {
   Tmux_Session tmux(probe({"key", "number", "How many?", " Number ", "5", "1", "10", "key"}));
-  ASSERT_TRUE(tmux.Wait_For("Row 24"));
+  ASSERT_TRUE(tmux.Wait_For("Corner"));
   const std::string before = tmux.Screen();
   const std::string before_colours = tmux.Screen_Colours();
   tmux.Type("x");
@@ -194,11 +194,11 @@ TEST(Console_Dialogs_E2e, A_Terminal_It_Cannot_Use_Is_Refused_In_One_Line) {
       {"\"$0\" key </dev/null", {}, "dialog_probe: standard input is no terminal"},
       {"\"$0\" key >/dev/null", {}, "dialog_probe: standard output is no terminal"},
       {"\"$0\" key",
-       {79, 25},
-       "dialog_probe: the terminal is 79 x 25 characters; it must be at least 80 x 25"},
+       {79, 24},
+       "dialog_probe: the terminal is 79 x 24 characters; it must be at least 80 x 24"},
       {"\"$0\" key",
-       {80, 24},
-       "dialog_probe: the terminal is 80 x 24 characters; it must be at least 80 x 25"},
+       {80, 23},
+       "dialog_probe: the terminal is 80 x 23 characters; it must be at least 80 x 24"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);

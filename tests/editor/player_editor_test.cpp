@@ -342,20 +342,22 @@ TEST(Player_Editor, The_Display_Only_Numbers_Change_Only_With_Debug) {
   const struct {
     char key;
     bool debug;
-    std::vector<std::string> pause_rows;  // rows 20 to 25 at the last pause
+    std::vector<std::string> pause_rows;  // rows 19 to 24 at the last pause
     const char* title;                    // of the dialog, or nullptr
   } cases[] = {
       {'3',
        false,
-       {"  (]) Advance One Record               ([) Back Up One Record",
-        "  (*) New Day For this Player", "      Input key to change, or Q to quit and save.", "",
+       {"  (X) Delete Player record             (Y) Search By Name",
+        "  (]) Advance One Record               ([) Back Up One Record",
+        "  (*) New Day For this Player", "      Input key to change, or Q to quit and save.",
         "  The LORD Player Number field is display-only.  I don't see",
         "  a valid reason to allow it to be edited.  3-second delay."},
        nullptr},
       {'0',
        false,
-       {"  (]) Advance One Record               ([) Back Up One Record",
-        "  (*) New Day For this Player", "      Input key to change, or Q to quit and save.", "",
+       {"  (X) Delete Player record             (Y) Search By Name",
+        "  (]) Advance One Record               ([) Back Up One Record",
+        "  (*) New Day For this Player", "      Input key to change, or Q to quit and save.",
         "  The player's Spouse Number field is display-only.  MURKEDIT",
         "  has no easy way to verify a player's marriage information."},
        nullptr},
@@ -384,7 +386,7 @@ TEST(Player_Editor, The_Display_Only_Numbers_Change_Only_With_Debug) {
     run.console.On_Delay([&](int ms) {
       EXPECT_EQ(ms, 3000);
       pause_rows.clear();
-      for (int row = 20; row <= 25; ++row)
+      for (int row = 19; row <= 24; ++row)
         pause_rows.push_back(run.console.Row_Text(row));
     });
     std::vector<Answer> answers;
@@ -416,10 +418,8 @@ TEST(Player_Editor, Says_What_Is_Odd_About_The_File_And_Never_Writes_Past_Its_Wh
     many.push_back(
         Module_Player("Real " + std::to_string(i), "Lord " + std::to_string(i), i % 150));
   const std::string partial = "\x05Cut o";
-  const std::string partial_note_1 =
-      "  NOTE: MURKPLAY.DAT ends in a partial record (5 extra bytes), which the";
-  const std::string partial_note_2 =
-      "        module's next visit sets aside. MURKEDIT never writes into it.";
+  const std::string partial_note =
+      "  NOTE: MURKPLAY.DAT ends in part of a record (5 bytes); a visit moves it.";
   const std::string many_note =
       "  NOTE: The file holds 300 records; only the first 256 can be shown here.";
 
@@ -428,33 +428,32 @@ TEST(Player_Editor, Says_What_Is_Odd_About_The_File_And_Never_Writes_Past_Its_Wh
     std::vector<Player_Record> records;
     std::string tail;
     std::string keys;
-    std::vector<std::string> rows;  // rows 2, 4 and 23 to 25
+    std::vector<std::string> rows;  // rows 2, 4, 23 and 24
   } cases[] = {
       {"no record",
        {},
        "",
        "][",
        {"                     MURKPLAY.DAT holds no player records.",
-        "  There is no record to show or change: a record is made when a", "", "", ""}},
+        "  There is no record to show or change: a record is made when a", "", ""}},
       {"only part of a record",
        {},
        partial,
        "",
        {"                     MURKPLAY.DAT holds no player records.",
-        "  There is no record to show or change: a record is made when a", partial_note_1,
-        partial_note_2, ""}},
+        "  There is no record to show or change: a record is made when a", partial_note, ""}},
       {"two records and part of a third",
        {Tess(), Bob()},
        partial,
        "[H",
        {"                      MURKPLAY.DAT Record Number: 2 of 2",
-        "  (1) Real Name       : Bob Other", partial_note_1, partial_note_2, ""}},
+        "  (1) Real Name       : Bob Other", partial_note, ""}},
       {"more records than the editor reaches",
        many,
        partial,
        "[",
        {"                    MURKPLAY.DAT Record Number: 256 of 256",
-        "  (1) Real Name       : Real 255", many_note, partial_note_1, partial_note_2}},
+        "  (1) Real Name       : Real 255", many_note, partial_note}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -464,8 +463,7 @@ TEST(Player_Editor, Says_What_Is_Odd_About_The_File_And_Never_Writes_Past_Its_Wh
     if (c.keys.find('H') != std::string::npos) answers.push_back(Answer::Typed("77"));
     run.Run(c.keys, answers);
     const std::vector<std::string> rows = {run.console.Row_Text(2), run.console.Row_Text(4),
-                                           run.console.Row_Text(23), run.console.Row_Text(24),
-                                           run.console.Row_Text(25)};
+                                           run.console.Row_Text(23), run.console.Row_Text(24)};
     EXPECT_EQ(rows, c.rows);
 
     std::vector<Player_Record> expected = c.records;

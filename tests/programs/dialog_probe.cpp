@@ -27,12 +27,12 @@ using namespace murk;
 void draw_background(Console_Screen& console) {
   Door_Clear_Screen(console);
   Door_Print_Centred(console, "`%** `@ Murkhollow `0Console Probe `%**");
-  for (int row = 3; row <= 24; ++row) {
+  for (int row = 3; row < Console_Screen::Rows; ++row) {
     Door_Goto(console, 1, row);
     Door_Print(console, "`" + std::string(1, "123456789"[row % 9]) + "Row " + std::to_string(row) +
                             std::string(70, static_cast<char>('a' + row % 26)));
   }
-  Door_Goto(console, 3, 25);
+  Door_Goto(console, 3, Console_Screen::Rows);
   Door_Print(console, "`$Corner \xC9\xCD\xBB \xB0\xB1\xB2 \x01");
 }
 

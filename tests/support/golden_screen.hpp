@@ -9,7 +9,8 @@
 // Golden screens: a screen as a caller's terminal shows it, characters and colours, kept in
 // tests/fixtures/golden/<name>.txt and compared row by row.
 //
-// The file holds the 25 rows of the screen, each followed by its colour line:
+// The file holds the rows of the screen (25 of a caller's, 24 of the local console's), each
+// followed by its colour line:
 //
 //     Lair Menu: ([Options: ACG])
 //   | 10:13 15:1 11:1 10:9 14:3 11:1 15:1

@@ -13,7 +13,7 @@
 #include "console/console_screen.hpp"
 
 // The local console in memory, for in-process tests of the dialogs and of the full-screen
-// programs: an 80 x 25 screen with windows over it, drawn as the real console draws, and keys
+// programs: an 80 x 24 screen with windows over it, drawn as the real console draws, and keys
 // from a script.
 //
 //   Test_Console console;

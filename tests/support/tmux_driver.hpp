@@ -1,9 +1,10 @@
 #pragma once
 
 // Runs a full-screen program on a real terminal: a detached tmux session of its own (its own
-// server, on a socket in a temporary directory), 80 x 25 unless told otherwise, with the test's
-// environment plus Launch::environment and, when given, its working directory. Keys go in by
-// tmux's names; the screen comes back as text, or as the colours of each cell.
+// server, on a socket in a temporary directory), 80 x 24 (what xterm and PuTTY open at) unless
+// told otherwise, with the test's environment plus Launch::environment and, when given, its
+// working directory. Keys go in by tmux's names; the screen comes back as text, or as the colours
+// of each cell.
 //
 //   Tmux_Session tmux({.program = bin + "/murkedit", .working_directory = dir.Path()});
 //   ASSERT_TRUE(tmux.Wait_For("Record Number: 1"));
@@ -37,7 +38,7 @@ namespace murk::test {
 
 struct Tmux_Options {
   int columns = 80;
-  int rows = 25;
+  int rows = 24;
 };
 
 class Tmux_Session {
