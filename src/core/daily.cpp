@@ -317,17 +317,25 @@ void Check_New_Day(Session& session) {
     File_Lock time_lock = Lock_File(session.locks, session.paths.Time_File());
     const std::optional<std::string> bytes = Read_File_If_Present(session.paths.Time_File());
     std::optional<Stored_Date> read = bytes ? decode(*bytes) : std::nullopt;
-    if (!read) Replace_File(session.paths.Time_File(), encode(today));
+    const bool date_unknown = !read;
     if (bytes && !read) read = Date_Of_Unreadable_Date_File(session, bytes->size(), today, screen);
     Stored_Date stored = read.value_or(today);
 
+    bool maintained = false;
+    const auto maintain = [&] {
+      New_Day_Maintenance(session, stored, today, screen);
+      maintained = true;
+    };
     if (File_Exists(session.paths.Player_Db()))
       session.Database_Exists = true;
     else
-      New_Day_Maintenance(session, stored, today, screen);
-    if (stored.day < today.day) New_Day_Maintenance(session, stored, today, screen);
-    if (stored.month < today.month) New_Day_Maintenance(session, stored, today, screen);
-    if (stored.year < today.year) New_Day_Maintenance(session, stored, today, screen);
+      maintain();
+    if (stored.day < today.day) maintain();
+    if (stored.month < today.month) maintain();
+    if (stored.year < today.year) maintain();
+    // A missing or unreadable date file holds today's date from now on; the maintenance has
+    // written it already when it ran.
+    if (date_unknown && !maintained) Replace_File(session.paths.Time_File(), encode(today));
   }
   screen.Play(session);
 }

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -105,6 +108,53 @@ TEST(Check_New_Day, A_Database_Restored_Meanwhile_Is_Rebuilt_Not_Replaced) {
   EXPECT_EQ(records[0].Real_Name(), sleeper.Real_Name());
   EXPECT_TRUE(records[0].Asleep_In_Inn());
   EXPECT_TRUE(visit.session.Maintenance_Ran);
+}
+
+// The times a file of `dir` is put in place under `name` (a rewrite renames a finished temporary
+// file over it, a create makes it), counted by the kernel while `run` runs.
+int Times_Written(const std::string& dir, const std::string& name,
+                  const std::function<void()>& run) {
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  EXPECT_GE(watch, 0);
+  EXPECT_GE(::inotify_add_watch(watch, dir.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
+  run();
+  int times = 0;
+  alignas(inotify_event) char buffer[4096];
+  for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
+    for (ssize_t at = 0; at < got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      if (event->len > 0 && name == event->name) ++times;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  ::close(watch);
+  return times;
+}
+
+TEST(Check_New_Day, Writes_The_Date_File_Once) {
+  const struct {
+    const char* what;
+    std::optional<std::string> date_file;
+    bool database;
+  } cases[] = {
+      {"the first visit after installation", std::nullopt, false},
+      {"no date file beside a database", std::nullopt, true},
+      {"yesterday's date", Maintenance_Date_Bytes(2026, 3, 9), true},
+      {"a date file too short for a date", std::string("\x07", 1), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Visit_Fixture visit;
+    Load_Info(visit.session);
+    visit.session.player = visit.Record_For(0);
+    const std::string time_file = visit.module_dir + "MURKTIME.DAT";
+    if (c.date_file) Replace_File(time_file, *c.date_file);
+    if (c.database) visit.Put_Module_Records({visit.Record_For(1)});
+    const int times =
+        Times_Written(visit.module_dir, "MURKTIME.DAT", [&] { Check_New_Day(visit.session); });
+    EXPECT_EQ(times, 1);
+    EXPECT_EQ(Read_File(time_file), Maintenance_Date_Bytes(2026, 3, 10));
+  }
 }
 
 }  // namespace
