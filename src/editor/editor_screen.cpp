@@ -119,7 +119,9 @@ int Value_Column(const Editor_Field& field) {
 }
 
 std::string Value_Text(const Editor_Field& field, const Player_Record& record) {
-  if (field.style == Text) return field.colour + Text_Of(record, *field.field);
+  // A name is shown as the module shows other callers' text: its colours, nothing that clears,
+  // moves or ends a line.
+  if (field.style == Text) return field.colour + Shared_Text(Text_Of(record, *field.field));
   const std::int64_t value = Number_Of(record, *field.field);
   switch (field.style) {
     case Flag:

@@ -13,7 +13,7 @@
 namespace murk {
 
 enum class Value_Style {
-  Text,            // the string as it is (its own colour codes show as colours)
+  Text,            // the string with its own colour codes, shown as colours
   Number,          // decimal, a minus sign when negative
   Number_Or_None,  // as Number, and "None." when 0
   Commas,          // with thousands commas

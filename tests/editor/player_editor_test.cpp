@@ -472,5 +472,27 @@ TEST(Player_Editor, Says_What_Is_Odd_About_The_File_And_Never_Writes_Past_Its_Wh
   }
 }
 
+// A name is shown with its colour codes only: codes that clear the screen or a line, move the
+// cursor or end a line, and control characters, would draw over the rest of the screen.
+TEST(Player_Editor, Names_Show_Their_Colours_And_Nothing_That_Moves_Or_Clears) {
+  Editor_Run run;
+  Player_Record tess = Tess();
+  tess.set_Real_Name("~W~Y01`%Tess\r\n~X70Tester~Z");
+  tess.set_Lord_Name("~C0ESir\x1b[2J~Y02T");
+  run.Put({tess});
+  run.Run("");
+  EXPECT_EQ(run.console.Row_Text(1),
+            "                **  Murkhollow Player Database Editor v1.10 **");
+  EXPECT_EQ(run.console.Row_Text(2), "                      MURKPLAY.DAT Record Number: 1 of 1");
+  EXPECT_EQ(run.console.Row_Text(3), "");
+  EXPECT_EQ(run.console.Row_Text(4), "  (1) Real Name       : TessTester");
+  EXPECT_EQ(run.console.Row_Text(5),
+            "  (2) LORD Name       : Sir[2JT" + std::string(16, ' ') + "(3) Player #: 0");
+  EXPECT_EQ(run.console.At(25, 5).colour.foreground, 14) << "the name's own colour code";
+  EXPECT_EQ(run.console.At(25, 4).colour.foreground, 15) << "the name's own colour code";
+  // Nothing was changed by looking.
+  EXPECT_EQ(run.Records().at(0), tess);
+}
+
 }  // namespace
 }  // namespace murk::test
