@@ -16,45 +16,45 @@ using enum Value_Style;
 // clang-format off
 constexpr std::array<Editor_Field, 26> Fields = {{
   {'1', "`#(`%1`#) `!Real Name       `%: ", 3, 4, Record_Field("Real_Name"), "`!", Text, 50,
-   "Enter REAL name for player", " Player Real Name Change ", 0, 50, false},
+   "Enter REAL name for player", " Player Real Name Change ", 0, 0, false},
   {'2', "`#(`%2`#) `!LORD Name       `%: ", 3, 5, Record_Field("Lord_Name"), "`$", Text, 20,
-   "Enter LORD Name for player", " Player Lord Name Change ", 0, 20, false},
+   "Enter LORD Name for player", " Player Lord Name Change ", 0, 0, false},
   {'3', "`#(`%3`#) `!Player #`%: ", 48, 5, Record_Field("Player_Num"), "`@", Number, 3,
-   "Enter player's LORD Player # (0-180)?", " LORD Player Number Change ", 0, 180, true},
+   "Enter player's LORD Player #", " LORD Player Number Change ", 0, 180, true},
   {'4', "`#(`%4`#) `!Visits Today    `%: ", 3, 6, Record_Field("Visits_Today"), "`@",
    Number_Or_None, 6,
-   "Enter # of Visits Today (0-10)?", " Visits Today Change ", 0, 10, false},
+   "Enter # of Visits Today", " Visits Today Change ", 0, 10, false},
   {'5', "`#(`%5`#) `!Vault Visits  `%: ", 34, 6, Record_Field("Vault_Visits"), "`$",
    Number_Or_None, 5,
-   "Enter # of Vault Visits Today (0-2)?", " Visits Change ", 0, 2, false},
+   "Enter # of Vault Visits Today", " Visits Change ", 0, 2, false},
   {'6', "`#(`%6`#) `!Lay Points      `%: ", 3, 7, Record_Field("Lays_Today"), "`$", Number, 4,
-   "Enter Lays (0-10)?", " Lays Today Change ", 0, 10, false},
+   "Enter Lays", " Lays Today Change ", 0, 10, false},
   {'7', "`#(`%7`#) `!Kids Adopted  `%: ", 34, 7, Record_Field("Kids_Today"), "`$", Number, 4,
-   "Enter Adoptions Today (0-40)?", " Adoptions Today Change ", 0, 40, false},
+   "Enter Adoptions Today", " Adoptions Today Change ", 0, 40, false},
   {'8', "`#(`%8`#) `!Forest Fights   `%: ", 3, 8, Record_Field("Forest_Fights_Today"), "`$",
    Number, 7,
-   "Enter Forest Fights (0-4,000)?", " Forest Fights Change ", 0, 4000, false},
+   "Enter Forest Fights", " Forest Fights Change ", 0, 4000, false},
   {'9', "`#(`%9`#) `!Player Fights `%: ", 34, 8, Record_Field("Player_Fights_Today"), "`$",
    Number, 4,
-   "Enter Player Fights (0-25)?", " Player Fights Change ", 0, 25, false},
+   "Enter Player Fights", " Player Fights Change ", 0, 25, false},
   {'0', "`#(`%0`#) `!Spouse Number   `%: ", 3, 9, Record_Field("Spouse_Num"), "`@", Number, 5,
-   "Enter Spouse's Player # (-2 to 180)?", " Spouse's Player # Change", -2, 180, true},
+   "Enter Spouse's Player #", " Spouse's Player # Change", -2, 180, true},
   {'A', "`#(`%A`#) `!# Wishes Made `%: ", 34, 9, Record_Field("Wishes_Today"), "`$", Commas, 4,
-   "Enter # of Wishes Made Today (0-20)?", " Wishes Made Change ", 0, 20, false},
+   "Enter # of Wishes Made Today", " Wishes Made Change ", 0, 20, false},
   {'B', "`#(`%B`#) `!Max Hit-Points  `%: ", 3, 10, Record_Field("Max_Hp_Today"), "`$", Commas, 7,
-   "Enter Max Hit-Points (0-32,000)?", " Max Hit-Points Change ", 0, 32000, false},
+   "Enter Max Hit-Points", " Max Hit-Points Change ", 0, 32000, false},
   {'C', "`#(`%C`#) `!Strength Pts. `%: ", 34, 10, Record_Field("Strength_Today"), "`$", Commas, 7,
-   "Enter Strength Points (0-32,000)?", " Strength Points Change ", 0, 32000, false},
+   "Enter Strength Points", " Strength Points Change ", 0, 32000, false},
   {'D', "`#(`%D`#) `!Defense Points  `%: ", 3, 11, Record_Field("Defense_Today"), "`$", Commas, 7,
-   "Enter Defense Points (0-32,000)?", " Defense Points Change ", 0, 32000, false},
+   "Enter Defense Points", " Defense Points Change ", 0, 32000, false},
   {'E', "`#(`%E`#) `!Charm Points  `%: ", 34, 11, Record_Field("Charm_Today"), "`$", Commas, 7,
-   "Enter Charm Points (0-32,000)?", " Charm Points Change ", 0, 32000, false},
+   "Enter Charm Points", " Charm Points Change ", 0, 32000, false},
   {'F', "`#(`%F`#) `!Gems      `%: ", 3, 12, Record_Field("Gems_Today"), "`0", Commas, 7,
-   "Enter Gems (0-32,000)?", " Gems Change ", 0, 32000, false},
+   "Enter Gems", " Gems Change ", 0, 32000, false},
   {'G', "`#(`%G`#) `!Wisdom Points `%: ", 34, 12, Record_Field("Exp_Today"), "`0", Commas, 14,
-   "Enter Wisdom Points (0-2 Billion)?", " Wisdom Points Change", 0, Max_Gold, false},
+   "Enter Wisdom Points", " Wisdom Points Change", 0, Max_Gold, false},
   {'H', "`#(`%H`#) `!Gold Coins`%: ", 3, 13, Record_Field("Gold_Today"), "`0", Commas, 14,
-   "Enter Gold (0-2 Billion)?", " Gold Change ", 0, Max_Gold, false},
+   "Enter Gold", " Gold Change ", 0, Max_Gold, false},
   {'I', "`#(`%I`#) `!Rescued by Fairy?  `%: ", 34, 13, Record_Field("Fairy_Rescued"), "", Flag, 5,
    nullptr, nullptr, 0, 0, false},
   {'J', "`#(`%J`#) `!Paid Conan yet? `%: ", 3, 14, Record_Field("Conan_Paid"), "", Flag, 5,
@@ -103,6 +103,24 @@ void draw_notes(Terminal& terminal, const Database_Size& size) {
 }
 
 }  // namespace
+
+std::string Range_Text(std::int32_t minimum, std::int32_t maximum) {
+  constexpr std::int32_t Billion = 1000000000;
+  if (minimum < 0) return std::to_string(minimum) + " to " + std::to_string(maximum);
+  const std::string top = maximum >= Billion && maximum % Billion == 0
+                              ? std::to_string(maximum / Billion) + " Billion"
+                              : Format_Commas(maximum);
+  return std::to_string(minimum) + "-" + top;
+}
+
+std::string Dialog_Prompt(const Editor_Field& field) {
+  if (field.style == Text) return field.prompt;
+  return std::string(field.prompt) + " (" + Range_Text(field.minimum, field.maximum) + ")?";
+}
+
+int Text_Length(const Editor_Field& field) {
+  return static_cast<int>(field.field->size) - 1;
+}
 
 std::span<const Editor_Field> Editor_Fields() {
   return Fields;

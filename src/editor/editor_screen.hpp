@@ -20,7 +20,9 @@ enum class Value_Style {
   Flag,            // "Yes! " when not 0, "Nope!" when 0
 };
 
-// One field of the screen and the dialog that changes it.
+// One field of the screen and the dialog that changes it: the one place of each field's key,
+// label, value, dialog and limits. The field's storage (its width, whether it is signed) is its
+// entry in the record's field table.
 struct Editor_Field {
   char key;
   const char* label;  // drawn at column, row; the value follows where it ends
@@ -30,14 +32,22 @@ struct Editor_Field {
   const char* colour;  // the value's colour code
   Value_Style style;
   int repaint_width;  // columns blanked before the value is written again
-  // The dialog (flags have none): a text field's prompt, title and maximum length, or a number
-  // field's prompt, title and range.
+  // The dialog (flags have none). A text field's prompt, which takes as many characters as the
+  // field holds; a number field's question, which the prompt follows with its range, and the
+  // range the dialog takes.
   const char* prompt;
   const char* title;
   std::int32_t minimum;
   std::int32_t maximum;
   bool debug_only;  // display-only unless the editor runs with /DEBUG
 };
+
+// A range as the prompts write it: "0-10", "0-32,000", "0-2 Billion", "-2 to 180".
+std::string Range_Text(std::int32_t minimum, std::int32_t maximum);
+// The dialog's prompt: "Enter Lays (0-10)?" for a number field.
+std::string Dialog_Prompt(const Editor_Field& field);
+// The characters a text field's dialog takes: as many as the field holds.
+int Text_Length(const Editor_Field& field);
 
 std::span<const Editor_Field> Editor_Fields();
 // The field of a key (upper case), or nullptr.

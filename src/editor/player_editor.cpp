@@ -104,12 +104,12 @@ std::optional<Player_Editor::Change> Player_Editor::ask(const Editor_Field& fiel
   Change change;
   if (field.style == Value_Style::Text) {
     const std::string text = dialogs_.Dialog_Input_Text(
-        field.prompt, field.title, Text_Of(changed, info), field.maximum, false);
+        Dialog_Prompt(field), field.title, Text_Of(changed, info), Text_Length(field), false);
     Store_Text(changed, info, text);
     change = [&info, text](Player_Record& record) { Store_Text(record, info, text); };
   } else {
     const std::int32_t entered = dialogs_.Dialog_Input_Number(
-        field.prompt, field.title, static_cast<std::int32_t>(Number_Of(changed, info)),
+        Dialog_Prompt(field), field.title, static_cast<std::int32_t>(Number_Of(changed, info)),
         field.minimum, field.maximum);
     const std::int64_t stored = Store_Number(changed, info, entered);
     if (stored != entered)

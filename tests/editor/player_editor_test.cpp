@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "console/scripted_dialogs.hpp"
+#include "editor/editor_screen.hpp"
+#include "editor/record_edits.hpp"
 #include "platform/files.hpp"
 #include "standin/lord_dir.hpp"
 #include "support/module_records.hpp"
@@ -44,6 +46,19 @@ class Editor_Run {
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back().title, " Murkhollow Player Database Editor Credits: ");
     shown.pop_back();
+  }
+  // The editor from its start while the dialogs' answers are refused: true when a box refused
+  // one (the scripted box stops the program where the real one would ask again).
+  bool Refused(std::string_view keys, std::vector<Scripted_Answer> answers, bool debug = false) {
+    console.Type(keys).Type("Q");
+    Scripted_Dialogs dialogs(std::move(answers));
+    Player_Editor editor(console, dialogs, {.database = database, .debug = debug});
+    try {
+      editor.Run();
+    } catch (const Script_Error&) {
+      return true;
+    }
+    return false;
   }
   std::vector<std::string> Titles() const {
     std::vector<std::string> titles;
@@ -492,6 +507,88 @@ TEST(Player_Editor, Names_Show_Their_Colours_And_Nothing_That_Moves_Or_Clears) {
   EXPECT_EQ(run.console.At(25, 4).colour.foreground, 15) << "the name's own colour code";
   // Nothing was changed by looking.
   EXPECT_EQ(run.Records().at(0), tess);
+}
+
+// Every field's dialog as the sysop meets it: its prompt and title, and its limits at and past
+// each end. A number is stored into the field's own width (and held at what the width takes); a
+// name takes as many characters as the field holds.
+TEST(Player_Editor, Each_Field_Dialog_Takes_Its_Range_And_Stores_Into_Its_Field) {
+  const struct {
+    char key;
+    const char* prompt;
+    const char* title;
+    std::int64_t minimum;  // a name's: 0 characters
+    std::int64_t maximum;  // a name's: its length
+    std::int64_t stored_at_maximum;
+  } dialogs[] = {
+      {'1', "Enter REAL name for player", " Player Real Name Change ", 0, 50, 50},
+      {'2', "Enter LORD Name for player", " Player Lord Name Change ", 0, 20, 20},
+      {'3', "Enter player's LORD Player # (0-180)?", " LORD Player Number Change ", 0, 180, 180},
+      {'4', "Enter # of Visits Today (0-10)?", " Visits Today Change ", 0, 10, 10},
+      {'5', "Enter # of Vault Visits Today (0-2)?", " Visits Change ", 0, 2, 2},
+      {'6', "Enter Lays (0-10)?", " Lays Today Change ", 0, 10, 10},
+      {'7', "Enter Adoptions Today (0-40)?", " Adoptions Today Change ", 0, 40, 40},
+      {'8', "Enter Forest Fights (0-4,000)?", " Forest Fights Change ", 0, 4000, 255},
+      {'9', "Enter Player Fights (0-25)?", " Player Fights Change ", 0, 25, 25},
+      {'0', "Enter Spouse's Player # (-2 to 180)?", " Spouse's Player # Change", -2, 180, 180},
+      {'A', "Enter # of Wishes Made Today (0-20)?", " Wishes Made Change ", 0, 20, 20},
+      {'B', "Enter Max Hit-Points (0-32,000)?", " Max Hit-Points Change ", 0, 32000, 32000},
+      {'C', "Enter Strength Points (0-32,000)?", " Strength Points Change ", 0, 32000, 32000},
+      {'D', "Enter Defense Points (0-32,000)?", " Defense Points Change ", 0, 32000, 32000},
+      {'E', "Enter Charm Points (0-32,000)?", " Charm Points Change ", 0, 32000, 32000},
+      {'F', "Enter Gems (0-32,000)?", " Gems Change ", 0, 32000, 32000},
+      {'G', "Enter Wisdom Points (0-2 Billion)?", " Wisdom Points Change", 0, 2000000000,
+       2000000000},
+      {'H', "Enter Gold (0-2 Billion)?", " Gold Change ", 0, 2000000000, 2000000000},
+  };
+  std::size_t with_dialogs = 0;
+  for (const Editor_Field& field : Editor_Fields())
+    if (field.style != Value_Style::Flag) ++with_dialogs;
+  EXPECT_EQ(with_dialogs, std::size(dialogs)) << "a field with a dialog that no row here checks";
+
+  for (const auto& d : dialogs) {
+    const Editor_Field& field = *Editor_Field_For(d.key);
+    const bool text = field.style == Value_Style::Text;
+    const bool debug = field.debug_only;
+    auto answer = [&](std::int64_t value) {
+      return Answer::Typed(text ? std::string(static_cast<std::size_t>(value), 'n')
+                                : std::to_string(value));
+    };
+    auto stored = [&](const Player_Record& record) {
+      return text ? static_cast<std::int64_t>(Text_Of(record, *field.field).size())
+                  : Number_Of(record, *field.field);
+    };
+    Player_Record before = Tess();
+    if (!text) Store_Number(before, *field.field, 1);
+
+    for (const auto& [typed, expected] :
+         {std::pair{d.minimum, d.minimum}, std::pair{d.maximum, d.stored_at_maximum}}) {
+      SCOPED_TRACE(std::string(1, d.key) + " typed " + std::to_string(typed));
+      Editor_Run run;
+      run.Put({before});
+      run.Run(std::string(1, d.key), {answer(typed)}, debug);
+      ASSERT_FALSE(run.shown.empty());
+      EXPECT_EQ(run.shown[0].title, d.title);
+      EXPECT_EQ(run.shown[0].text, d.prompt);
+      EXPECT_EQ(stored(run.Records().at(0)), expected);
+    }
+    // Past either end: a number outside the range is refused; a name longer than the field is
+    // not taken beyond its length.
+    if (text) {
+      Editor_Run run;
+      run.Put({before});
+      run.Run(std::string(1, d.key), {answer(d.maximum + 1)});
+      EXPECT_EQ(stored(run.Records().at(0)), d.maximum);
+      continue;
+    }
+    for (const std::int64_t past : {d.minimum - 1, d.maximum + 1}) {
+      SCOPED_TRACE(std::string(1, d.key) + " typed " + std::to_string(past));
+      Editor_Run run;
+      run.Put({before});
+      EXPECT_TRUE(run.Refused(std::string(1, d.key), {answer(past)}, debug));
+      EXPECT_EQ(run.Records().at(0), before);
+    }
+  }
 }
 
 }  // namespace
