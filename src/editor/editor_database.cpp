@@ -84,8 +84,13 @@ Edit_Result Edit_Record(const Lock_Context& locks, const std::string& path, int 
   result.index = *found;
   result.record = read_whole(file, *found);
   if (change) {
-    change(result.record);
-    file.Write(static_cast<std::size_t>(*found), result.record.Bytes());
+    Player_Record changed = result.record;
+    change(changed);
+    // A change that leaves the record as it is writes nothing.
+    if (changed != result.record) {
+      file.Write(static_cast<std::size_t>(*found), changed.Bytes());
+      result.record = changed;
+    }
   }
   return result;
 }

@@ -51,8 +51,8 @@ struct Edit_Result {
 // `change` to that and writes it back in its place, all under one hold of the lock. The record at
 // `index` is still the one shown when it has the same Real_Name and Player_Num; otherwise it is
 // the first reachable record of that Real_Name (and Player_Num, when one has both). A deleted
-// record has no name of its own and is only found at its index. Without `change` nothing is
-// written: the record is only found.
+// record has no name of its own and is only found at its index. Without `change`, or when the
+// change leaves the record as it is, nothing is written: the record is only found.
 Edit_Result Edit_Record(const Lock_Context& locks, const std::string& path, int index,
                         const Player_Record& shown,
                         const std::function<void(Player_Record&)>& change);

@@ -1,6 +1,7 @@
 #include "editor/player_editor.hpp"
 
 #include <utility>
+#include <vector>
 
 #include "console/console_screen.hpp"
 #include "core/session.hpp"
@@ -77,10 +78,15 @@ void Player_Editor::load(int index) {
 }
 
 void Player_Editor::draw() {
+  if (shown_) refresh();
   if (shown_)
     Draw_Record_Screen(terminal_, *shown_, index_, size_);
   else
     Draw_Empty_Screen(terminal_, size_);
+}
+
+bool Player_Editor::refresh() {
+  return follow(Edit_Record(options_.locks, options_.database, index_, *shown_, nullptr), false);
 }
 
 void Player_Editor::edit_field(const Editor_Field& field) {
@@ -95,6 +101,13 @@ void Player_Editor::edit_field(const Editor_Field& field) {
     display_only(field);
     return;
   }
+  // The box offers the value as the file holds it now, and the screen behind it shows the same.
+  const Player_Record on_screen = *shown_;
+  if (!refresh()) {
+    draw();
+    return;
+  }
+  if (*shown_ != on_screen) draw();
   if (std::optional<Change> change = ask(field)) write(*change, &field);
 }
 
@@ -149,12 +162,19 @@ void Player_Editor::display_only(const Editor_Field& field) {
                                    : "  `0allowed to modify the Spouse Number field.  Do so with ");
     Door_Print(terminal_, "  `@CAUTION `0because it is a `@VERY `0important database field.");
     terminal_.Door_Delay(3000);
-    if (std::optional<Change> change = ask(field)) write(*change);
+    if (refresh()) {
+      if (std::optional<Change> change = ask(field)) write(*change);
+    }
   }
   draw();
 }
 
 void Player_Editor::delete_record() {
+  // The question names the record as the file holds it now.
+  if (!refresh()) {
+    draw();
+    return;
+  }
   if (dialogs_.Dialog_Yes_No(
           " Warning Will Robinson! Player Deletion! ",
           "Are you sure you want to delete the player :|" + Known_As(*shown_) + "?") != Choice_Yes)
@@ -178,10 +198,9 @@ void Player_Editor::search() {
     if (dialogs_.Dialog_Yes_No("", "Are you looking for:|" + Known_As(*loaded.record) + "?") !=
         Choice_Yes)
       continue;
-    // The record as the file holds it now: the sysop may have taken a while to answer.
+    // Drawn as the file holds it now: the sysop may have taken a while to answer.
     index_ = at;
     shown_ = loaded.record;
-    follow(Edit_Record(options_.locks, options_.database, at, *loaded.record, nullptr));
     draw();
     return;
   }
@@ -191,10 +210,12 @@ void Player_Editor::search() {
 void Player_Editor::new_day() {
   Door_Goto(terminal_, 5, 24);
   Door_Print(terminal_, "  `0Running \"Do New Day for Player\" process. ");
-  Player_Record changed = *shown_;
-  for (const std::string& advisory : New_Day_For_Player(changed))
+  // Reset as the file holds the record at that moment, so what a node wrote since the screen was
+  // drawn is reset too; the advisories tell what this reset changed.
+  std::vector<std::string> advisories;
+  write([&advisories](Player_Record& record) { advisories = New_Day_For_Player(record); });
+  for (const std::string& advisory : advisories)
     dialogs_.Dialog_Message("Advisory:", advisory);
-  if (changed != *shown_) write([](Player_Record& record) { New_Day_For_Player(record); });
   draw();
 }
 
@@ -211,7 +232,7 @@ bool Player_Editor::write(const Change& change, const Editor_Field* repaint) {
   const Database_Size size_before = size_;
   const Edit_Result result =
       Edit_Record(options_.locks, options_.database, index_, *shown_, change);
-  const bool written = follow(result);
+  const bool written = follow(result, true);
   if (repaint == nullptr) return written;
   const bool as_expected = result.where == Edit_Result::Where::At_Index &&
                            result.record == expected && result.size == size_before;
@@ -222,7 +243,7 @@ bool Player_Editor::write(const Change& change, const Editor_Field* repaint) {
   return written;
 }
 
-bool Player_Editor::follow(const Edit_Result& result) {
+bool Player_Editor::follow(const Edit_Result& result, bool writing) {
   const std::string whose = "The record of|" + Known_As(*shown_) + "|";
   switch (result.where) {
     case Edit_Result::Where::At_Index:
@@ -235,9 +256,9 @@ bool Player_Editor::follow(const Edit_Result& result) {
                                   "again by its name.");
       break;
     case Edit_Result::Where::Gone:
-      dialogs_.Dialog_Message(" Record Gone ", whose +
-                                                   "is no longer in MURKPLAY.DAT (a node's daily "
-                                                   "rebuild|drops records); nothing was written.");
+      dialogs_.Dialog_Message(
+          " Record Gone ", whose + "is no longer in MURKPLAY.DAT (a node's daily rebuild|drops " +
+                               (writing ? "records); nothing was written." : "records)."));
       reload(index_);
       return false;
   }

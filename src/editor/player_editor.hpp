@@ -22,7 +22,8 @@ struct Editor_Options {
 // The editor at work on an existing database: one record on the screen, a key for each field and
 // command, every change written at once. The record on screen is the one last read or written;
 // each change is made to the record as the file holds it at that moment, found again by its
-// Real_Name when a node's daily rebuild has moved it.
+// Real_Name when a node's daily rebuild has moved it. Each command starts from the record as the
+// file holds it, and the screen shows what the file holds after it.
 class Player_Editor {
  public:
   Player_Editor(Terminal& terminal, Dialogs& dialogs, Editor_Options options);
@@ -36,7 +37,11 @@ class Player_Editor {
   // Reads the record `step` places from `index` (Load_Record), without drawing; load draws too.
   void reload(int index, int step = 0);
   void load(int index);
+  // Draws the screen for the record on screen as the file holds it now.
   void draw();
+  // Reads the record on screen again as the file holds it (found again where a node's rebuild
+  // moved it); false when it is gone, and another record is on screen.
+  bool refresh();
   void edit_field(const Editor_Field& field);
   // The field's dialog; the change it asks for, or nothing when the answer changes nothing.
   std::optional<Change> ask(const Editor_Field& field);
@@ -50,8 +55,9 @@ class Player_Editor {
   // again when the file's record was not just the record shown with the change (a node changed
   // it meanwhile, or it moved). Without, the caller draws.
   bool write(const Change& change, const Editor_Field* repaint = nullptr);
-  // Takes in where the record on screen now is; true when it is still in the file.
-  bool follow(const Edit_Result& result);
+  // Takes in where the record on screen now is, telling the sysop when it moved or went (and,
+  // `writing`, that nothing was written then); true when it is still in the file.
+  bool follow(const Edit_Result& result, bool writing);
 
   Terminal& terminal_;
   Dialogs& dialogs_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -245,11 +246,14 @@ TEST(Murkedit, Asks_For_The_Module_Directory_When_Murkedit_Cfg_Is_Missing) {
   Quit(tmux, setup.database);
 }
 
-// Gold 777 for the record on screen, answered while a node holds the database (as during its
-// daily rebuild); returns once the box is gone, when the editor waits for the lock.
-void Answer_Gold_While_Locked(Tmux_Session& tmux) {
+// Gold 777 for the record on screen, answered once a node has taken the database's lock (as for
+// its daily rebuild) while the box was open; returns once the box is gone, when the editor waits
+// for the lock, which `held` keeps.
+void Answer_Gold_While_Locked(Tmux_Session& tmux, const std::string& database,
+                              std::optional<File_Lock>& held) {
   tmux.Send_Keys({"h"});
   ASSERT_TRUE(tmux.Wait_For("Enter Gold (0-2 Billion)?"));
+  held.emplace(Lock_File(Lock_Context{}, database));
   tmux.Type("777");
   tmux.Send_Keys({"Enter"});
   ASSERT_TRUE(tmux.Wait_Until(
@@ -265,8 +269,8 @@ TEST(Murkedit, An_Edit_Waits_For_The_Database_Lock_And_Loses_Nothing) {
   ASSERT_TRUE(tmux.Wait_For("Record Number: 1 of 3"));
   const std::string before = Read_File(setup.database);
   {
-    File_Lock held = Lock_File(Lock_Context{}, setup.database);
-    ASSERT_NO_FATAL_FAILURE(Answer_Gold_While_Locked(tmux));
+    std::optional<File_Lock> held;
+    ASSERT_NO_FATAL_FAILURE(Answer_Gold_While_Locked(tmux, setup.database, held));
     // It waits for as long as the lock is held: nothing is written, nothing broken.
     EXPECT_EQ(Read_File(setup.database), before);
     EXPECT_NE(tmux.Pid(), -1) << "still running";
@@ -291,8 +295,8 @@ TEST(Murkedit, A_Request_To_End_Ends_A_Wait_For_The_Lock) {
   Tmux_Session tmux(setup.Start());
   ASSERT_TRUE(tmux.Wait_For("Record Number: 1 of 3"));
   const std::string before = Read_File(setup.database);
-  File_Lock held = Lock_File(Lock_Context{}, setup.database);
-  ASSERT_NO_FATAL_FAILURE(Answer_Gold_While_Locked(tmux));
+  std::optional<File_Lock> held;
+  ASSERT_NO_FATAL_FAILURE(Answer_Gold_While_Locked(tmux, setup.database, held));
   ::kill(tmux.Pid(), SIGTERM);
   EXPECT_EQ(tmux.Wait_Exit(), 1);
   EXPECT_EQ(Read_File(setup.database), before);

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/scripted_dialogs.hpp"
@@ -22,11 +23,48 @@ namespace {
 
 using Answer = Scripted_Answer;
 
+// The scripted answers, with what a node does while the sysop types into an input box run just
+// before the box answers.
+class Typing_Dialogs final : public Dialogs {
+ public:
+  Typing_Dialogs(Scripted_Dialogs& answers, std::function<void()>& while_typing)
+      : answers_(answers), while_typing_(while_typing) {}
+  void Dialog_Message(std::string_view title, std::string_view text) override {
+    answers_.Dialog_Message(title, text);
+  }
+  int Dialog_Yes_No(std::string_view title, std::string_view text) override {
+    return answers_.Dialog_Yes_No(title, text);
+  }
+  int Dialog_Ok_Cancel(std::string_view title, std::string_view text) override {
+    return answers_.Dialog_Ok_Cancel(title, text);
+  }
+  std::string Dialog_Input_Text(std::string_view prompt, std::string_view title,
+                                std::string_view default_text, int max_length,
+                                bool force_upper) override {
+    typing();
+    return answers_.Dialog_Input_Text(prompt, title, default_text, max_length, force_upper);
+  }
+  std::int32_t Dialog_Input_Number(std::string_view prompt, std::string_view title,
+                                   std::int32_t default_value, std::int32_t minimum,
+                                   std::int32_t maximum) override {
+    typing();
+    return answers_.Dialog_Input_Number(prompt, title, default_value, minimum, maximum);
+  }
+
+ private:
+  void typing() {
+    if (while_typing_) while_typing_();
+  }
+  Scripted_Dialogs& answers_;
+  std::function<void()>& while_typing_;
+};
+
 class Editor_Run {
  public:
   Temp_Dir dir{"murk-editor"};
   const std::string database = dir / "MURKPLAY.DAT";
   Test_Console console;
+  std::function<void()> while_typing;  // what a node does while an input box is open
   std::vector<Scripted_Dialogs::Shown> shown;
 
   void Put(const std::vector<Player_Record>& records, const std::string& tail = "") const {
@@ -38,7 +76,8 @@ class Editor_Run {
   void Run(std::string_view keys, std::vector<Scripted_Answer> answers = {}, bool debug = false) {
     console.Type(keys).Type("Q");
     Scripted_Dialogs dialogs(std::move(answers));
-    Player_Editor editor(console, dialogs, {.database = database, .debug = debug});
+    Typing_Dialogs typing(dialogs, while_typing);
+    Player_Editor editor(console, typing, {.database = database, .debug = debug});
     editor.Run();
     shown = dialogs.Dialogs_Shown();
     EXPECT_EQ(dialogs.Answers_Left(), 0u) << "answers the editor never asked for";
@@ -131,13 +170,13 @@ TEST(Player_Editor, A_Cancelled_Or_Unchanged_Answer_Writes_Nothing) {
   tess.Gold_Today() = 500;
   run.Put({tess});
   // A node writes the player's gold while the sysop looks at the box; the sysop cancels.
-  int waits = 0;
-  run.console.On_Wait([&] {
-    if (++waits != 2) return;
+  bool typed = false;
+  run.while_typing = [&] {
+    if (std::exchange(typed, true)) return;
     Player_Record node = tess;
     node.Gold_Today() = 900;
     run.Put({node});
-  });
+  };
   run.Run("HH1", {Answer::Cancel(), Answer::Ok(), Answer::Ok()});
   EXPECT_EQ(run.Records().at(0).Gold_Today(), 900);
 }
@@ -328,11 +367,7 @@ TEST(Player_Editor, A_Record_Moved_Between_Read_And_Write_Is_Found_Again_By_Name
     SCOPED_TRACE(c.what);
     Editor_Run run;
     run.Put({ann, tess, Bob()});
-    int waits = 0;
-    // The second wait for a key is the one after ] showed Tess.
-    run.console.On_Wait([&] {
-      if (++waits == 2) run.Put(c.meanwhile);
-    });
+    run.while_typing = [&] { run.Put(c.meanwhile); };
     run.Run("]H", {Answer::Typed("500")});
 
     EXPECT_EQ(run.Titles(), c.titles);
@@ -589,6 +624,44 @@ TEST(Player_Editor, Each_Field_Dialog_Takes_Its_Range_And_Stores_Into_Its_Field)
       EXPECT_EQ(run.Records().at(0), before);
     }
   }
+}
+
+// A node changes the record between the sysop's keys: each command works on the record as the
+// file holds it then, and the screen shows what the file holds after it.
+TEST(Player_Editor, Works_On_The_Record_As_The_File_Holds_It_And_Shows_That) {
+  Editor_Run run;
+  const Player_Record tess = Tess();
+  run.Put({tess});
+  int waits = 0;
+  run.console.On_Wait([&] {
+    Player_Record node = run.Records().at(0);
+    switch (++waits) {
+      case 2:  // after the first *, which found nothing to reset: the player wishes
+        node.Wishes_Today() = 1;
+        node.Exp_Today() = 4000;
+        break;
+      case 3:  // after the second *: the player wishes again
+        node.Wishes_Today() = 1;
+        break;
+      case 4:  // after A: the player's experience of the day grows
+        node.Exp_Today() = 4000;
+        break;
+      default:
+        return;
+    }
+    run.Put({node});
+  });
+  run.Run("**A3", {Answer::Typed("0")});
+
+  ASSERT_EQ(run.Titles(),
+            (std::vector<std::string>{"Advisory:", "Advisory:", " Wishes Made Change "}));
+  EXPECT_EQ(run.shown[0].text, " Resetting the Wishes field to Zero.");
+  EXPECT_EQ(run.shown[1].text, " Resetting the Wisdom Points field to Zero.");
+  const Player_Record after = run.Records().at(0);
+  EXPECT_EQ(after.Wishes_Today(), 0) << "the 0 typed over the file's 1 is stored";
+  EXPECT_EQ(after.Exp_Today(), 4000);
+  EXPECT_EQ(Text_At(run.console, 54, 9, 4), "0");
+  EXPECT_EQ(Text_At(run.console, 54, 12, 14), "4,000") << "the screen drawn again shows the file";
 }
 
 }  // namespace
