@@ -3,6 +3,8 @@
 #include <langinfo.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <cctype>
 #include <clocale>
 #include <cstdlib>
@@ -45,6 +47,15 @@ std::string Shipped_Files_Directory(const std::string& package) {
   const fs::path self = fs::canonical("/proc/self/exe", error);
   if (error) return "";
   return (self.parent_path().parent_path() / "share" / package / "").string();
+}
+
+void Write_Standard_Error(std::string_view text) noexcept {
+  while (!text.empty()) {
+    const ssize_t written = ::write(Standard_Error, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
 }
 
 bool Locale_Is_Utf8() {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // Facts about this process and the terminal it runs on.
 namespace murk {
 
 inline constexpr int Standard_Input = 0;
 inline constexpr int Standard_Output = 1;
+inline constexpr int Standard_Error = 2;
 
 // The directory the program file was started from, made absolute and ending in the path
 // separator: the directory part of `argv0`, else the PATH entry where it is found, else the
@@ -19,6 +21,10 @@ std::string Program_Directory(const std::string& argv0);
 // directory may link to the program), for any installation prefix. Ends in the path separator;
 // empty when the system does not tell where the executable is.
 std::string Shipped_Files_Directory(const std::string& package);
+
+// Writes `text` to standard error in one write where the system allows it, so lines of processes
+// that share a log are never interleaved. Failures are ignored.
+void Write_Standard_Error(std::string_view text) noexcept;
 
 // The user's locale (LC_CTYPE from the environment) encodes text as UTF-8.
 bool Locale_Is_Utf8();

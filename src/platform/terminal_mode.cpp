@@ -1,5 +1,6 @@
 #include "platform/terminal_mode.hpp"
 
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -23,6 +24,15 @@ struct Raw_Terminal_Mode::Saved {
 
 bool Is_Terminal(int fd) {
   return ::isatty(fd) == 1;
+}
+
+bool Same_Stream(int fd, int other_fd) {
+  struct stat one;
+  struct stat other;
+  if (::fstat(fd, &one) != 0 || ::fstat(other_fd, &other) != 0) return false;
+  // A terminal opened twice (/dev/tty beside /dev/pts/3) is two files of one device.
+  if (S_ISCHR(one.st_mode) && S_ISCHR(other.st_mode)) return one.st_rdev == other.st_rdev;
+  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
 Raw_Terminal_Mode::Raw_Terminal_Mode(int fd) : fd_(fd) {

@@ -5,6 +5,10 @@
 namespace murk {
 
 bool Is_Terminal(int fd);
+// Whether both descriptors lead to one and the same terminal, pipe or file (a BBS's
+// pseudo-terminal that carries a node's caller on standard input and output, and its standard
+// error too).
+bool Same_Stream(int fd, int other_fd);
 
 // Raw mode on a terminal for the object's lifetime: no echo, no line editing, no signals from keys
 // (Ctrl-C is a key), no flow control or CR-to-LF translation on input, no post-processing of

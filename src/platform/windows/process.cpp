@@ -29,6 +29,16 @@ std::string Shipped_Files_Directory(const std::string&) {
   return "";
 }
 
+void Write_Standard_Error(std::string_view text) noexcept {
+  const HANDLE error = windows::Standard_Handle(Standard_Error);
+  while (!text.empty()) {
+    DWORD written = 0;
+    const DWORD size = text.size() > 65536 ? 65536 : static_cast<DWORD>(text.size());
+    if (!::WriteFile(error, text.data(), size, &written, nullptr) || written == 0) return;
+    text.remove_prefix(written);
+  }
+}
+
 bool Locale_Is_Utf8() {
   // The console is given code page 437 for the door's bytes (see Raw_Terminal_Mode).
   return false;

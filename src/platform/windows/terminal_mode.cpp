@@ -24,6 +24,13 @@ bool Is_Terminal(int fd) {
   return ::GetConsoleMode(windows::Standard_Handle(fd), &mode) != 0;
 }
 
+bool Same_Stream(int fd, int other_fd) {
+  // A process has one console at most; two handles of one pipe or file are the same handle here.
+  if (Is_Terminal(fd) && Is_Terminal(other_fd)) return true;
+  const HANDLE one = windows::Standard_Handle(fd);
+  return one != INVALID_HANDLE_VALUE && one == windows::Standard_Handle(other_fd);
+}
+
 Raw_Terminal_Mode::Raw_Terminal_Mode(int fd) : fd_(fd) {
   auto saved = std::make_unique<Saved>();
   saved->input = windows::Standard_Handle(fd);
