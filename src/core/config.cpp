@@ -1,7 +1,6 @@
 #include "core/config.hpp"
 
 #include <algorithm>
-#include <iostream>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -47,7 +46,7 @@ void missing_config(Session& session, const std::string& path) {
 // with the reason and the file is left as it is for the sysop to put right.
 [[noreturn]] void Broken_Config(Session& session, const std::string& path,
                                 const std::string& reason) {
-  std::cerr << "murkhol3: " << path << " is not a configuration file: " << reason << std::endl;
+  session.log.Line(path + " is not a configuration file: " + reason);
   Terminal& door = session.door;
   Door_Blank_Lines(door, 1);
   Door_Print_Line(door, "  `0Murkhollow:  `!Read_Config Error: ");
@@ -78,7 +77,7 @@ void Check_Config_Text(Session& session, const std::string& path, std::string_vi
                           Hex[byte & 15] + ", which no text line holds");
       }
   auto notice = [&](const std::string& text) {
-    std::cerr << "murkhol3: " << text << std::endl;
+    session.log.Line(text);
     Door_Print_Line(session.door, "  `@NOTICE:  `!" + text + ".");
   };
   if (lines.size() < 7)

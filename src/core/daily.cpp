@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <iostream>
 #include <tuple>
 #include <vector>
 
@@ -274,17 +273,17 @@ Stored_Date Date_Of_Unreadable_Date_File(Session& session, std::size_t size,
   const Stored_Date changed_on =
       changed ? Stored_Date{changed->year, changed->month, changed->day} : Stored_Date{};
   const bool rebuild = changed && Before(changed_on, today);
-  std::cerr << "murkhol3: " << Resolve_Path(session.paths.Time_File()) << " holds " << size
-            << " bytes, too few for a date (6 bytes), so the date of the last daily rebuild is "
-               "unknown; ";
+  std::string line = Resolve_Path(session.paths.Time_File()) + " holds " + std::to_string(size) +
+                     " bytes, too few for a date (6 bytes), so the date of the last daily "
+                     "rebuild is unknown; ";
   if (!changed)
-    std::cerr << "there is no player database yet, so a new one is made; ";
+    line += "there is no player database yet, so a new one is made; ";
   else
-    std::cerr << "MURKPLAY.DAT was last changed on " << Date_Words(changed_on)
-              << (rebuild ? ", before today, so the rebuild runs now; "
-                          : ", today, so today's rebuild is taken as done; ");
-  std::cerr << "the date file is written anew with today's date (" << Date_Words(today) << ")"
-            << std::endl;
+    line += "MURKPLAY.DAT was last changed on " + Date_Words(changed_on) +
+            (rebuild ? ", before today, so the rebuild runs now; "
+                     : ", today, so today's rebuild is taken as done; ");
+  session.log.Line(line + "the date file is written anew with today's date (" + Date_Words(today) +
+                   ")");
   screen.Blank();
   screen.Line("  `@NOTICE:  `0MURKTIME.DAT `!holds `$" + std::to_string(size) +
               " `!bytes, too few for a date.");

@@ -1,7 +1,6 @@
 #include "core/exit_steps.hpp"
 
 #include <exception>
-#include <iostream>
 
 #include "core/lord_host.hpp"
 #include "platform/io_error.hpp"
@@ -24,9 +23,9 @@ void Exit_Farewell(Session& session) {
 
 namespace {
 
-// A failed file operation: one clear line for the caller (or the sysop) and the host's log.
+// A failed file operation: one clear line for the caller (or the sysop) and the sysop's log.
 void Report_Error(Session& session, const std::string& line) {
-  std::cerr << "murkhol3: " << line << std::endl;
+  session.log.Line(line);
   if (session.door.Carrier_Lost()) return;
   session.door.Write_Line("");
   session.door.Foreground(12);
@@ -39,16 +38,20 @@ void Report_Error(Session& session, const std::string& line) {
 
 int Run_With_Exit_Steps(Session& session, const std::function<void(Session&)>& mode) {
   int code = 0;
+  std::string how;
   try {
     mode(session);
     session.door.End_Program(0);
   } catch (const Program_End& end) {
     code = end.code;
+    how = session.door.End_Reason();
   } catch (const Io_Error& error) {
     code = error.run_time_code();
+    how = "run-time error " + std::to_string(code);
     Report_Error(session, error.what());
   } catch (const std::exception& error) {
     code = 1;
+    how = "an internal error";
     Report_Error(session, std::string("Internal error: ") + error.what());
   }
   session.door.Begin_Exit_Steps();
@@ -65,6 +68,9 @@ int Run_With_Exit_Steps(Session& session, const std::function<void(Session&)>& m
     }
   }
   session.door.Flush();
+  if (session.module_mode)
+    session.log.Note("visit ended" + (how.empty() ? std::string() : " (" + how + ")") +
+                     ", exit code " + std::to_string(code));
   return code;
 }
 

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
-#include <iostream>
 #include <optional>
 
 #include "common/lord_files.hpp"
@@ -26,7 +25,7 @@ std::uintmax_t File_Size(const std::string& path) {
 // written as plain text (a path is not coded text), the same line for the sysop's log, and the
 // program's end with `code`; the exit steps still run.
 [[noreturn]] void Halt(Session& session, const std::string& line, int code = 0) {
-  std::cerr << "murkhol3: " << line << std::endl;
+  session.log.Line(line);
   Door& door = session.door;
   door.Foreground(15);
   door.Write_Line(line);
@@ -49,7 +48,7 @@ void Notice_Partial_Lord_Record(Session& session) {
   const std::string line =
       "NOTICE: " + Resolve_Path(path) + " ends in a partial record (" + std::to_string(partial) +
       " of " + std::to_string(Lord_Player::Record_Size) + " bytes); LORD's file is left as it is.";
-  std::cerr << "murkhol3: " << line << std::endl;
+  session.log.Line(line);
   session.door.Foreground(15);
   session.door.Write_Line(line);
 }

@@ -1,7 +1,6 @@
 #include "core/player_database.hpp"
 
 #include <cerrno>
-#include <iostream>
 #include <optional>
 #include <string_view>
 
@@ -143,9 +142,9 @@ void Set_Aside_Partial_Record(Session& session) {
   }
   const std::string what = "ended in a partial record (" + std::to_string(partial) + " of " +
                            std::to_string(Player_Record::Record_Size) + " bytes)";
-  std::cerr << "murkhol3: " << Resolve_Path(database) << " " << what << "; the bytes were moved to "
-            << Resolve_Path(aside) << " and the database keeps its " << whole_records
-            << " whole records" << std::endl;
+  session.log.Line(Resolve_Path(database) + " " + what + "; the bytes were moved to " +
+                   Resolve_Path(aside) + " and the database keeps its " +
+                   std::to_string(whole_records) + " whole records");
   Terminal& door = session.door;
   Door_Blank_Lines(door, 1);
   Door_Print_Line(door, "  `@NOTICE:  `0MURKPLAY.DAT `!" + what + ".");

@@ -11,6 +11,7 @@
 #include "common/lock_file.hpp"
 #include "common/lord_player.hpp"
 #include "common/player_record.hpp"
+#include "common/sysop_log.hpp"
 #include "core/settings.hpp"
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
@@ -67,6 +68,9 @@ struct Session {
   const Settings& settings;
   // How this process waits for the locks of shared files.
   Lock_Context locks;
+  // What the sysop should know of this run: MURKHOL3.LOG, and standard error where that is not the
+  // caller's screen.
+  Sysop_Log log;
 
   Paths paths;
   std::vector<std::string> arguments;  // the command line without argv[0]
@@ -134,8 +138,8 @@ struct Session {
 
 // Lets the session's waits for locks see the host's request to end (SIGHUP, SIGTERM): the wait is
 // left and the program ends through its exit steps, whose own locks are still waited for. A wait of
-// several seconds behind another node tells the caller once. The stale limit comes from the
-// settings.
+// several seconds behind another node tells the caller once, and the sysop's log which process
+// holds the lock. The stale limit comes from the settings.
 void Watch_Lock_Waits(Session& session, const Signal_Watch& signals);
 
 }  // namespace murk

@@ -46,6 +46,14 @@ Settings Settings::Read(const std::function<const char*(const char*)>& lookup,
                          " is not a whole number from 0 to 60000; other programs' lock files "
                          "are respected for 55 ticks.");
   }
+  if (const char* value = lookup("MURK_LOG"); value && *value) {
+    const std::string_view text(value);
+    if (text == "off" || text == "0" || text == "no")
+      settings.log = false;
+    else if (text != "on" && text != "1" && text != "yes")
+      warnings.push_back(std::string("MURK_LOG=") + value +
+                         " is neither on nor off; the log MURKHOL3.LOG is written.");
+  }
   if (const char* value = lookup("MURK_TEST_BBS_NAME")) settings.test_bbs_name = value;
   if (const char* value = lookup("MURK_AUTHOR_NAME")) settings.author_name = value;
   return settings;

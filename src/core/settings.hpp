@@ -21,6 +21,8 @@ struct Settings {
   // MURK_STALE_LOCK_MS: how long another program's lock file is respected (the default is 55
   // ticks, about 3 seconds).
   std::optional<std::int64_t> stale_lock_ms;
+  // MURK_LOG: "off" (or "0", "no") leaves MURKHOL3.LOG unwritten; "on" is the default.
+  bool log = true;
   // MURK_TEST_BBS_NAME: the BBS name that turns on the test menu option.
   std::string test_bbs_name = "HARBOR LANTERN";
   // MURK_AUTHOR_NAME: the sysop name that unlocks the author's test features.

@@ -1,7 +1,6 @@
 #include "lair/inn.hpp"
 
 #include <algorithm>
-#include <iostream>
 #include <string>
 
 #include "common/lock_file.hpp"
@@ -69,10 +68,11 @@ bool Inn_Takes_Sleepers(Session& session) {
   // A cut command would start the module with a LORD directory that does not exist, at every
   // logon of the player, who would never wake up: no room is sold instead.
   const std::string command = Wake_Up_Command(program, lord_dir);
-  std::cerr << "murkhol3: the Inn sells no rooms: the command that wakes a sleeper up, \""
-            << command << "\", is " << command.size() << " characters long, and an OUT file's "
-            << "line holds " << Out_File_Line_Max << "; shorten the path of the program ("
-            << program << ") or of the LORD directory (" << lord_dir << ")" << std::endl;
+  session.log.Line("the Inn sells no rooms: the command that wakes a sleeper up, \"" + command +
+                   "\", is " + std::to_string(command.size()) +
+                   " characters long, and an OUT file's line holds " +
+                   std::to_string(Out_File_Line_Max) + "; shorten the path of the program (" +
+                   program + ") or of the LORD directory (" + lord_dir + ")");
   Terminal& door = session.door;
   Door_Print_Line(door, "  `@Sorry, no rooms tonight: `0LORD could not wake you up on this BBS.");
   Door_Print_Line(door, "  `0Nothing was charged.  Please tell your sysop about it.");

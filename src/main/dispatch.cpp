@@ -133,12 +133,15 @@ int Program_Main(int argc, char** argv) {
     session.paths = paths;
     session.arguments = arguments;
     Watch_Lock_Waits(session, signals);
-    return Run_With_Exit_Steps(session, [&](Session& s) {
-      if (command.empty())
-        Show_Usage(s);
-      else
-        Report_Command(s);
-    });
+    if (command.empty()) return Run_With_Exit_Steps(session, [](Session& s) { Show_Usage(s); });
+    session.log.Open(paths.program_dir, session.locks, clock, settings.log);
+    session.log.Set_Who("REPORT");
+    // The report is shown on this terminal, where standard error would cut into it.
+    session.log.Set_Standard_Error(!Is_Terminal(Standard_Error));
+    const int code = Run_With_Exit_Steps(session, [](Session& s) { Report_Command(s); });
+    session.log.Note("the usage report " + std::string(code == 0 ? "was written" : "failed") +
+                     ", exit code " + std::to_string(code));
+    return code;
   }
   return Module_Mode(arguments, paths, signals, settings, random, clock);
 }

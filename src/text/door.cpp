@@ -106,15 +106,17 @@ void Door::Clear_To_End_Of_Line() {
   emit("\x1b[K");
 }
 
-void Door::lost_carrier() {
+void Door::lost_carrier(const char* reason) {
   carrier_lost_ = true;
   out_.clear();
   if (ending_) return;
   ending_ = true;
+  end_reason_ = reason;
   throw Program_End{0};
 }
 
 void Door::limit_reached(std::string_view first_line, std::string_view second_line, int wait_ms) {
+  end_reason_ = first_line;
   Write_Line("");
   Foreground(12);
   Write_Line(first_line);
@@ -130,8 +132,10 @@ void Door::handle_wait(Wait_Result result) {
     case Wait_Result::Timeout:
       return;
     case Wait_Result::Hangup:
-    case Wait_Result::Terminate:
       lost_carrier();
+      return;
+    case Wait_Result::Terminate:
+      lost_carrier("the host asked the program to end");
       return;
     case Wait_Result::Sysop_Exit:
       if (ending_) return;

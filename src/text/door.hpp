@@ -88,6 +88,9 @@ class Door final : public Terminal {
   // is gone, waits are skipped so the exit steps finish at once.
   bool Ending() const { return ending_; }
   bool Carrier_Lost() const { return carrier_lost_; }
+  // Why the kit ended the program, when it did ("the connection was lost", a limit's line); empty
+  // when the program ended by itself.
+  const std::string& End_Reason() const { return end_reason_; }
   void Begin_Exit_Steps() { ending_ = true; }
 
   const Screen_Model& Screen() const { return screen_; }
@@ -99,7 +102,7 @@ class Door final : public Terminal {
   void emit(std::string_view bytes);
   // Reacts to a wait that ended for another reason than input or a timeout.
   void handle_wait(Wait_Result result);
-  void lost_carrier();
+  void lost_carrier(const char* reason = "the connection was lost");
   [[noreturn]] void limit_reached(std::string_view first_line, std::string_view second_line,
                                   int wait_ms);
   void set_colours(int foreground, int background);
@@ -121,6 +124,7 @@ class Door final : public Terminal {
   std::string user_name_;
   bool ending_ = false;
   bool carrier_lost_ = false;
+  std::string end_reason_;
 };
 
 }  // namespace murk

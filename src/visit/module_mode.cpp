@@ -18,10 +18,11 @@
 namespace murk {
 namespace {
 
-// Writes one module-mode error before any door exists (a wrong command line from 3RDPARTY.DAT).
-int Command_Line_Error(const std::vector<std::string>& lines) {
+// Writes one module-mode error before any door exists (a wrong command line from 3RDPARTY.DAT):
+// to the caller, and to the sysop's log.
+int Command_Line_Error(Sysop_Log& log, const std::vector<std::string>& lines) {
   for (const std::string& line : lines) {
-    std::cerr << "murkhol3: " << line << "\n";
+    log.Line(line);
     std::cout << "Murkhollow: " << line << "\r\n";
   }
   std::cout << "Murkhollow: the command line in LORD's 3RDPARTY.DAT needs checking; see "
@@ -30,10 +31,23 @@ int Command_Line_Error(const std::vector<std::string>& lines) {
   return 2;
 }
 
+// A node's caller on standard input and output may have standard error on the same screen (a
+// BBS's pseudo-terminal): the sysop's lines then go to the log alone.
+bool Sysop_Lines_On_Standard_Error(bool on_socket) {
+  return on_socket || !(Same_Stream(Standard_Error, Standard_Output) ||
+                        Same_Stream(Standard_Error, Standard_Input));
+}
+
 }  // namespace
 
 void Module_Visit(Session& session, const Kit_Switches& switches) {
   Load_Info(session);
+  session.log.Set_Who("node " + std::to_string(session.node) + ", " + session.lord.Name());
+  std::string began = "visit began: player " + std::to_string(session.info.PlayNum) + ", LORD in " +
+                      session.paths.lord_dir;
+  for (const std::string& other : switches.other)
+    began += " " + other;
+  session.log.Note(began);
   if (switches.minutes) session.door.Set_Minutes_Left(*switches.minutes);
   session.door.Set_Program_Name((std::string(Program_Name) + Version_Text).substr(0, 30));
   session.door.Set_Version(std::string(Version_Text).substr(0, 12));
@@ -48,6 +62,12 @@ void Module_Visit(Session& session, const Kit_Switches& switches) {
 int Module_Mode(const std::vector<std::string>& arguments, Paths paths, Signal_Watch& signals,
                 const Settings& settings, Random& random, const Clock& clock) {
   Kit_Switches switches = Parse_Kit_Switches(arguments);
+  // The log before any door: lines for the sysop until the session's own log takes over.
+  Lock_Context early_locks;
+  Sysop_Log early_log;
+  early_log.Set_Standard_Error(Sysop_Lines_On_Standard_Error(false));
+  early_log.Open(paths.program_dir, early_locks, clock, settings.log);
+  if (switches.node) early_log.Set_Who("node " + std::to_string(*switches.node));
   if (switches.help) {
     for (const std::string& line : Kit_Switch_Help())
       std::cout << line << "\n";
@@ -56,7 +76,7 @@ int Module_Mode(const std::vector<std::string>& arguments, Paths paths, Signal_W
   if (!switches.game_dir || !switches.node)
     switches.errors.emplace_back(
         "module mode needs /N<node> and /G<LORD directory> (LORD passes both)");
-  if (!switches.errors.empty()) return Command_Line_Error(switches.errors);
+  if (!switches.errors.empty()) return Command_Line_Error(early_log, switches.errors);
 
   paths.lord_dir = Add_Backslash(*switches.game_dir);
   // The module's own directory, upper-cased where names ignore case (what DOS showed).
@@ -75,13 +95,14 @@ int Module_Mode(const std::vector<std::string>& arguments, Paths paths, Signal_W
   if (switches.socket_description) {
     socket = Adopt_Described_Socket(*switches.socket_description);
     if (!socket)
-      return Command_Line_Error(
-          {*switches.socket_description + " describes no socket this process can take over"});
+      return Command_Line_Error(early_log, {*switches.socket_description +
+                                            " describes no socket this process can take over"});
   }
   if (!socket && peek && peek->Comm_Handle > 0 && Is_Open_Socket(peek->Comm_Handle))
     socket = peek->Comm_Handle;
   if (socket && !Is_Open_Socket(*socket))
-    return Command_Line_Error({"descriptor " + std::to_string(*socket) + " is not an open socket"});
+    return Command_Line_Error(early_log,
+                              {"descriptor " + std::to_string(*socket) + " is not an open socket"});
 
   Door_Options options;
   int comm_port = switches.comm_port.value_or(peek ? peek->Comm_Port : 0);
@@ -102,6 +123,9 @@ int Module_Mode(const std::vector<std::string>& arguments, Paths paths, Signal_W
   session.node = node;
   session.module_mode = true;
   Watch_Lock_Waits(session, signals);
+  session.log.Set_Standard_Error(Sysop_Lines_On_Standard_Error(socket.has_value()));
+  session.log.Open(session.paths.program_dir, session.locks, clock, settings.log);
+  session.log.Set_Who("node " + std::to_string(node));
 
   return Run_With_Exit_Steps(session, [&](Session& s) { Module_Visit(s, switches); });
 }

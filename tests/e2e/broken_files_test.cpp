@@ -23,6 +23,7 @@
 
 #include "common/lord_player.hpp"
 #include "common/player_record.hpp"
+#include "common/sysop_log.hpp"
 #include "platform/files.hpp"
 #include "standin/lord_dir.hpp"
 #include "support/drop_support.hpp"
@@ -424,6 +425,12 @@ TEST_P(Broken_Files, Told_Clearly_Exit_Steps_Run_Nothing_Damaged) {
   EXPECT_LT(*visit.exit_code, 128) << "the program died of a signal";
   EXPECT_EQ(visit.reached_menu, c.goes_on);
   const std::string seen = Plain_Text(c.on_socket ? door.Received() : door.Local_Output());
+  // Where the module directory cannot be written, standard error says that the log cannot be.
+  const std::optional<std::string> log_file = Read_File_If_Present(game.module_dir + Log_File_Name);
+  const bool log_refused =
+      door.Local_Output().find("MURKHOL3.LOG could not be written") != std::string::npos;
+  EXPECT_TRUE(log_file || log_refused) << "no MURKHOL3.LOG, and standard error does not say why";
+  const std::string log = log_file.value_or(door.Local_Output());
   for (const std::string& text : c.told) {
     EXPECT_NE(seen.find(text), std::string::npos)
         << "the caller was not told \"" << text << "\"; the caller saw:\n"
@@ -432,6 +439,9 @@ TEST_P(Broken_Files, Told_Clearly_Exit_Steps_Run_Nothing_Damaged) {
       EXPECT_NE(door.Local_Output().find(text), std::string::npos)
           << "standard error does not say \"" << text << "\"; it holds:\n"
           << door.Local_Output();
+      EXPECT_NE(log.find(text), std::string::npos)
+          << "the sysop's log does not say \"" << text << "\"; it holds:\n"
+          << log;
     }
   }
   if (!c.logged) {
@@ -444,8 +454,10 @@ TEST_P(Broken_Files, Told_Clearly_Exit_Steps_Run_Nothing_Damaged) {
   }
 
   const Snapshot after = Take_Snapshot(game);
+  // The sysop's log is made and written by every visit.
+  auto is_log = [](const std::string& name) { return Name_Of(name) == Log_File_Name; };
   for (const auto& [name, bytes] : before) {
-    if (c.may_change.count(name)) continue;
+    if (c.may_change.count(name) || is_log(name)) continue;
     auto found = after.find(name);
     if (found == after.end())
       ADD_FAILURE() << name << " is gone";
@@ -453,7 +465,8 @@ TEST_P(Broken_Files, Told_Clearly_Exit_Steps_Run_Nothing_Damaged) {
       EXPECT_TRUE(found->second == bytes) << name << " was changed";
   }
   for (const auto& [name, bytes] : after)
-    if (!before.count(name) && !c.may_change.count(name)) ADD_FAILURE() << name << " was made";
+    if (!before.count(name) && !c.may_change.count(name) && !is_log(name))
+      ADD_FAILURE() << name << " was made";
   for (const std::string& dir : {game.lord_dir, game.module_dir}) {
     for (const std::string& lock : Lock_Files_In(dir))
       ADD_FAILURE() << "lock file left behind: " << lock;

@@ -177,12 +177,16 @@ E2e_Game_Setup Long_Lord_Directory() {
   return {.lord_dir_name = "a_really_long_directory_name_for_the_lord_game"};
 }
 
-TEST(Inn_Wake_Up, No_Room_Is_Sold_When_Lord_Could_Not_Wake_The_Sleeper) {
+// The sysop is told in MURKHOL3.LOG, and on standard error too where that is not the caller's
+// screen: on a BBS's pseudo-terminal the caller would see it.
+class Inn_No_Room : public ::testing::TestWithParam<E2e_Driver::Mode> {};
+
+TEST_P(Inn_No_Room, No_Room_Is_Sold_When_Lord_Could_Not_Wake_The_Sleeper) {
   E2e_Game game(Long_Lord_Directory());
   ASSERT_GT(game.program.size() + std::string(" /N* /G \\WAKEUP").size() + game.lord_dir.size(),
             80u);
-  // On the socket, what the caller sees and what goes to standard error arrive apart.
-  E2e_Driver door(E2e_Driver::Mode::Socket);
+  const bool socket = GetParam() == E2e_Driver::Mode::Socket;
+  E2e_Driver door(GetParam());
   game.Run(door, game.Entry_Command(), 0, Day_One, "7");
   int seen = Answer_More_Until(door, {"Enter_IGM", Menu_Prompt});
   ASSERT_GE(seen, 0);
@@ -201,10 +205,23 @@ TEST(Inn_Wake_Up, No_Room_Is_Sold_When_Lord_Could_Not_Wake_The_Sleeper) {
   EXPECT_FALSE(standin::Read_Out_File(game.lord_dir, 0).has_value());
   ASSERT_EQ(game.Records().size(), 1u);
   EXPECT_FALSE(game.Records()[0].Asleep_In_Inn());
-  const std::string& logged = door.Local_Output();
-  EXPECT_NE(logged.find("an OUT file's line holds 80"), std::string::npos) << logged;
-  EXPECT_NE(logged.find("LORD directory (" + game.lord_dir + ")"), std::string::npos) << logged;
+  const std::string log = Read_File(game.module_dir + "MURKHOL3.LOG");
+  EXPECT_NE(log.find("an OUT file's line holds 80"), std::string::npos) << log;
+  EXPECT_NE(log.find("LORD directory (" + game.lord_dir + ")"), std::string::npos) << log;
+  if (socket) {
+    const std::string& logged = door.Local_Output();
+    EXPECT_NE(logged.find("an OUT file's line holds 80"), std::string::npos) << logged;
+  } else {
+    const std::string screen = Plain_Text(door.Received());
+    EXPECT_EQ(screen.find("an OUT file's line holds"), std::string::npos) << screen;
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, Inn_No_Room,
+                         ::testing::Values(E2e_Driver::Mode::Socket, E2e_Driver::Mode::Pty),
+                         [](const ::testing::TestParamInfo<E2e_Driver::Mode>& mode) {
+                           return mode.param == E2e_Driver::Mode::Socket ? "Socket" : "Pty";
+                         });
 
 // An OUT file that an earlier release wrote with the command cut at 80 characters: LORD runs it
 // at the sleeper's logon, and the module, pointed at a LORD directory that does not exist, fails

@@ -39,6 +39,7 @@
 #include "common/lord_player.hpp"
 #include "common/player_db.hpp"
 #include "common/player_record.hpp"
+#include "common/sysop_log.hpp"
 #include "platform/files.hpp"
 #include "standin/lord_dir.hpp"
 #include "standin/player_setup.hpp"
@@ -696,14 +697,29 @@ TEST_F(Soak_Test, Many_Nodes_Across_The_Daily_Rebuild_Lose_And_Cross_Nothing) {
   for (int node = 1; node <= size.nodes; ++node)
     lord_expected.push_back("INFO." + std::to_string(node));
   std::vector<std::string> module_expected = module_files;
-  for (const char* made :
-       {"MK-USAGE.TXT", "MURKBACK.DAT", "MURKPLAY.DAT", "MURKTALK.TXT", "MURKTIME.DAT"})
+  for (const char* made : {"MK-USAGE.TXT", "MURKBACK.DAT", "MURKPLAY.DAT", "MURKTALK.TXT",
+                           "MURKTIME.DAT", Log_File_Name})
     module_expected.emplace_back(made);
   module_expected.emplace_back(Gate_Folder);
   std::sort(lord_expected.begin(), lord_expected.end());
   std::sort(module_expected.begin(), module_expected.end());
   EXPECT_EQ(Files_In(game.lord_dir), lord_expected);
   EXPECT_EQ(Files_In(game.module_dir), module_expected);
+
+  // The sysop's log holds each visit's start and end as whole lines, however many nodes wrote at
+  // once, and no other line (nothing went wrong).
+  int began = 0;
+  int ended = 0;
+  for (const std::string& line : Read_Lines(game.module_dir + Log_File_Name, 1000)) {
+    const bool starts = line.find(": visit began: player ") != std::string::npos;
+    const bool ends = line.find(": visit ended, exit code 0") != std::string::npos;
+    EXPECT_TRUE(starts || ends) << line;
+    EXPECT_TRUE(line.rfind("20", 0) == 0 && line.find(" murkhol3[") == 19) << line;
+    began += starts;
+    ended += ends;
+  }
+  EXPECT_EQ(began, size.nodes * size.visits);
+  EXPECT_EQ(ended, size.nodes * size.visits);
 
   // The backup, refreshed at every start-up, is a whole copy: whole records, all of players.
   const std::string backup = Read_File(game.module_dir + "MURKBACK.DAT");
