@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "convert/database_converter.hpp"
+#include "core/session.hpp"
 #include "platform/process.hpp"
 #include "platform/signals.hpp"
 #include "platform/terminal_mode.hpp"
@@ -56,7 +57,8 @@ int Converter_Main(int argc, char** argv) {
       return Exit_Converted;
     }
     if (argument == "--version") {
-      std::cout << "convmurk " << Converter_Version << " (Murkhollow v3.00)\n";
+      std::cout << "convmurk " << Converter_Version << " (Murkhollow" << Version_Text << ")\n"
+                << Licence_Text;
       return Exit_Converted;
     }
   }

@@ -24,6 +24,13 @@ namespace murk {
 inline constexpr const char* Program_Name = "Murkhollow";
 inline constexpr const char* Version_Text = " v3.00";
 inline constexpr const char* Author_Name = "The Murkhollow Team";
+// What each program's --version shows below its name: the copyright and the licence, as the
+// LICENSE file of the source tree and the release archive gives them.
+inline constexpr const char* Licence_Text =
+    "Copyright (c) 2026-2027 The Murkhollow Team\n"
+    "MIT License (Expat): free to use, copy, change and pass on, with no warranty.\n"
+    "Its full text is in LICENSE in the release archive and the source, and in\n"
+    "/usr/share/doc/murkhollow/copyright once the Debian package is installed.\n";
 
 // The module's files and LORD's, as paths. Directories keep the case the sysop gave and end in
 // the path separator; file names are the system's own and are looked up without regard to case.

@@ -117,7 +117,8 @@ int Editor_Main(int argc, char** argv) {
       return Exit_Done;
     }
     if (argument == "--version") {
-      std::cout << "murkedit " << Editor_Version << " (Murkhollow" << Version_Text << ")\n";
+      std::cout << "murkedit " << Editor_Version << " (Murkhollow" << Version_Text << ")\n"
+                << Licence_Text;
       return Exit_Done;
     }
   }

@@ -112,7 +112,7 @@ int Program_Main(int argc, char** argv) {
 
   std::vector<std::string> arguments(argv + 1, argv + argc);
   if (arguments.size() == 1 && arguments[0] == "--version") {
-    std::cout << "murkhol3 (" << Program_Name << ")" << Version_Text << "\n";
+    std::cout << "murkhol3 (" << Program_Name << ")" << Version_Text << "\n" << Licence_Text;
     return 0;
   }
   Paths paths;

@@ -39,6 +39,33 @@ Run_Result Run_Program(const std::string& program, std::vector<std::string> argu
   return {code.value_or(-1), driver.Local_Output()};
 }
 
+// The licence as LICENSE in the source tree gives it: its copyright line, and its text from
+// the grant of permission on with the line breaks and blank lines taken out.
+struct Licence {
+  std::string copyright_line;
+  std::string text;
+};
+
+std::string Without_Line_Breaks(const std::vector<std::string>& lines) {
+  std::string joined;
+  for (std::string line : lines) {
+    line.erase(0, line.find_first_not_of(' '));
+    if (line.empty() || line == ".") continue;  // DEP-5 keeps a blank line as " ."
+    joined += (joined.empty() ? "" : " ") + line;
+  }
+  return joined;
+}
+
+Licence Source_Licence() {
+  const std::vector<std::string> lines =
+      Split_Lines(Read_File(std::string(MURK_SOURCE_DIR) + "/LICENSE"), 1000);
+  const auto grant = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.starts_with("Permission is hereby granted");
+  });
+  if (lines.size() < 3 || grant == lines.end()) return {};
+  return {lines[2], Without_Line_Breaks({grant, lines.end()})};
+}
+
 std::vector<std::string> Installed_Programs() {
   std::vector<std::string> programs;
   std::stringstream list(MURK_INSTALLED_PROGRAMS);
@@ -72,21 +99,29 @@ class Installed_Tree : public testing::Test {
 
 TEST_F(Installed_Tree, Every_Program_Is_There_And_Tells_Its_Version_And_Its_Use) {
   const std::string version = Version_Text;  // " v3.00"
+  const Licence licence = Source_Licence();
+  ASSERT_EQ(licence.copyright_line, "Copyright (c) 2026-2027 The Murkhollow Team");
+  const std::vector<std::string> licence_shown = {licence.copyright_line + "\n",
+                                                  "MIT License (Expat)"};
   struct Case {
     std::string program;
     std::vector<std::string> arguments;
     std::vector<std::string> shown;
   };
+  const auto with_licence = [&](std::vector<std::string> shown) {
+    shown.insert(shown.end(), licence_shown.begin(), licence_shown.end());
+    return shown;
+  };
   std::vector<Case> cases = {
-      {"murkhol3", {"--version"}, {"murkhol3 (Murkhollow)" + version + "\n"}},
+      {"murkhol3", {"--version"}, with_licence({"murkhol3 (Murkhollow)" + version + "\n"})},
       {"murkhol3", {"/?"}, {"/N<node>", "/G<dir>", "/MU /MC"}},
       {"murkhol3", {"--help"}, {"murkhol3 REPORT", "murkhol3 INSTALL --lord-dir"}},
-      {"convmurk", {"--version"}, {"(Murkhollow" + version + ")"}},
+      {"convmurk", {"--version"}, with_licence({"(Murkhollow" + version + ")\n"})},
       {"convmurk", {"--help"}, {"Usage: convmurk", "Exit codes:"}},
   };
   const std::vector<std::string> programs = Installed_Programs();
   if (std::find(programs.begin(), programs.end(), "murkedit") != programs.end()) {
-    cases.push_back({"murkedit", {"--version"}, {"murkedit"}});
+    cases.push_back({"murkedit", {"--version"}, with_licence({"(Murkhollow" + version + ")\n"})});
     cases.push_back({"murkedit", {"--help"}, {"murkedit"}});
   }
   for (const Case& c : cases) {
@@ -106,6 +141,28 @@ TEST_F(Installed_Tree, Every_Program_Is_There_And_Tells_Its_Version_And_Its_Use)
     EXPECT_EQ(in_bin, std::set<std::string>(programs.begin(), programs.end()))
         << "no test tool is installed";
   }
+}
+
+// The package's copyright file, in Debian's machine-readable form, names the licence of every
+// file and holds the text of LICENSE word for word.
+TEST_F(Installed_Tree, The_Copyright_File_Holds_The_Licence) {
+  const Licence licence = Source_Licence();
+  ASSERT_FALSE(licence.text.empty()) << "LICENSE holds no grant of permission";
+  const std::string copyright = Read_File(prefix_ + "/share/doc/murkhollow/copyright");
+  const std::vector<std::string> lines = Split_Lines(copyright, 1000);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/");
+  const std::vector<std::string> files_paragraph = {
+      "Files: *", "Copyright: 2026-2027 The Murkhollow Team", "License: Expat"};
+  EXPECT_NE(std::search(lines.begin(), lines.end(), files_paragraph.begin(), files_paragraph.end()),
+            lines.end())
+      << copyright;
+  const auto text = std::find(lines.begin(), lines.end(), "License: Expat");
+  ASSERT_NE(text, lines.end());
+  // The stand-alone paragraph after the Files paragraph holds the text.
+  const auto standalone = std::find(std::next(text), lines.end(), "License: Expat");
+  ASSERT_NE(standalone, lines.end()) << copyright;
+  EXPECT_EQ(Without_Line_Breaks({std::next(standalone), lines.end()}), licence.text);
 }
 
 // The door directory holds only a link to the installed program, set up by its INSTALL as a
