@@ -15,12 +15,21 @@
 
 // The protocol, among our own processes:
 //  - Next to the lock files, the folder .murklock/ holds one permanent file per lock name (the
-//    gate). Our processes take the kernel lock on one part of the gate (the hold) first and keep
-//    it until they let go; waiters line up in the kernel on the gate's other parts, each waiting
-//    only for the one before it, so that only the head of the line waits for the hold. The gate is
-//    never deleted, so a release hands the lock on to one waiter instead of waking every waiter to
-//    race for a new file; a holder that asks again at once goes ahead of the line a few times at
-//    most, then behind it.
+//    gate). Our processes take the kernel lock on one byte of the gate (the hold) first and keep
+//    it until they let go. The gate is never deleted, so a release hands the lock on to one waiter
+//    instead of waking every waiter to race for a new file.
+//  - Waiters queue in a ticket line on the gate's other bytes. A newcomer takes the counter byte
+//    for a moment, reads the next ticket T from the gate, locks the byte of ticket T (its own:
+//    tickets are unique) and writes T + 1. It then waits for the byte of ticket T - 1, which its
+//    predecessor keeps until it has taken the hold (or gives up, or dies), lets go of it at once,
+//    and waits for the hold; on taking the hold it lets go of its own ticket. Every wait is for an
+//    earlier ticket or for the hold, and the holder waits for none of them, so no circle can form
+//    however long the line grows; the kernel frees a dead waiter's bytes, and only the head of the
+//    line waits for the hold, so a release wakes one process. A waiter that gives up leaves its
+//    successor to wait for the hold beside its predecessor: two waiters for a while, not a stall.
+//  - A process that asks when the hold is free takes it at once, without a ticket; one that lets
+//    go and asks again at once does so a few times in a row at most, then takes a ticket behind
+//    the others.
 //  - Holding the gate, the process makes the lock file that other programs look for: created only
 //    where no name stands, holding our marker. It is made as a further name of a file each process
 //    keeps in the folder (~<pid>-<n>, holding the process's marker), which is cheaper than making
@@ -68,15 +77,22 @@ namespace {
 
 constexpr std::string_view Marker_Prefix = "murkhol3 ";
 constexpr int Longest_Nap_Ms = 50;
-// The gate's parts: the hold, which the holder keeps, and the places in the line of waiters.
+// The gate's parts: the hold, which the holder keeps; the counter, which a newcomer keeps while
+// it takes its ticket; and one byte for each ticket of the line.
 constexpr Lock_Part Hold = 0;
-constexpr int Places = 64;
-constexpr Lock_Part place(int n) {
-  return 1 + n;
+constexpr Lock_Part Counter = 100;
+constexpr Lock_Part First_Ticket = 128;
+// Tickets are numbered around this many (the gate's word could only reach it after many thousand
+// years of waits); the first after the turn has no predecessor to wait for.
+constexpr std::uint64_t Tickets = Last_Lock_Part - First_Ticket;
+constexpr Lock_Part ticket(std::uint64_t number) {
+  return First_Ticket + number;
 }
+// The gate's words: the next ticket to give out.
+constexpr int Next_Ticket_Word = 0;
 // A process that lets go and asks again at once may take the hold straight away (ahead of a
-// waiter still waking) this many times in a row; then it takes a place in the line: a busy process
-// keeps its pace without keeping the others out.
+// waiter still waking) this many times in a row; then it takes a ticket in the line: a busy
+// process keeps its pace without keeping the others out.
 constexpr int Most_Holds_Ahead = 16;
 // The waiter at the head of the line looks for the hold this often, this many times, before it
 // waits for it in the kernel: a holder that lets go and asks again at once then pays no wake-up
@@ -208,30 +224,40 @@ void wait_for_part(const Lock_Context& locks, Lock_Gate& gate, Lock_Part part,
   }
 }
 
-// Waits in line for the hold. The places form a ring; the gate file keeps where the line ends.
-// A waiter takes the first free place from there and waits only for the one in the place before
-// it to move on to the hold, then for the hold itself: so every kernel lock has one waiter at
-// most (a release wakes one process, not every waiter in turn), and the line is served in turn.
+// Lets go of a part of the gate when it goes out of scope.
+struct Part_Guard {
+  Lock_Gate& gate;
+  Lock_Part part;
+  Part_Guard(Lock_Gate& held, Lock_Part which) : gate(held), part(which) {}
+  Part_Guard(const Part_Guard&) = delete;
+  Part_Guard& operator=(const Part_Guard&) = delete;
+  ~Part_Guard() { Release_Kernel_Lock(gate.handle, part); }
+};
+
+// Takes a ticket: the next number the gate gives out, whose byte this process then keeps. A byte
+// found taken (a number that could not be written back, or a gate written by another hand) is
+// passed over: whoever keeps it stands in the line already.
+std::uint64_t take_ticket(const Lock_Context& locks, Lock_Gate& gate, const std::string& lock_path,
+                          std::int64_t start, bool& told) {
+  wait_for_part(locks, gate, Counter, lock_path, start, told);
+  Part_Guard counter{gate, Counter};
+  std::uint64_t mine = Read_Gate_Word(gate.handle, Next_Ticket_Word) % Tickets;
+  while (Try_Kernel_Lock(gate.handle, ticket(mine), lock_path) != Kernel_Lock::Taken)
+    mine = (mine + 1) % Tickets;
+  Write_Gate_Word(gate.handle, Next_Ticket_Word, (mine + 1) % Tickets);
+  return mine;
+}
+
+// Waits in the ticket line for the hold: for the one before in the line to take it, then for the
+// hold itself, keeping this waiter's own ticket until then, so the one after it waits in turn.
 void wait_in_line(const Lock_Context& locks, Lock_Gate& gate, const std::string& lock_path,
                   std::int64_t start, bool& told) {
-  const int tail = static_cast<int>(Read_Gate_Number(gate.handle) % Places);
-  int mine = tail;
-  for (int tried = 0; Try_Kernel_Lock(gate.handle, place(mine), lock_path) != Kernel_Lock::Taken;
-       mine = (mine + 1) % Places) {
-    if (++tried == Places) {  // a line longer than the ring: wait for the place at its end
-      wait_for_part(locks, gate, place(mine), lock_path, start, told);
-      break;
-    }
+  const std::uint64_t mine = take_ticket(locks, gate, lock_path, start, told);
+  Part_Guard own{gate, ticket(mine)};
+  if (mine > 0) {
+    wait_for_part(locks, gate, ticket(mine - 1), lock_path, start, told);
+    Release_Kernel_Lock(gate.handle, ticket(mine - 1));
   }
-  Write_Gate_Number(gate.handle, static_cast<std::uint32_t>((mine + 1) % Places));
-  struct Place_Guard {
-    Lock_Gate& gate;
-    Lock_Part part;
-    ~Place_Guard() { Release_Kernel_Lock(gate.handle, part); }
-  } leave{gate, place(mine)};
-  const Lock_Part before = place((mine + Places - 1) % Places);
-  wait_for_part(locks, gate, before, lock_path, start, told);
-  Release_Kernel_Lock(gate.handle, before);
   for (int look = 0; look < Head_Looks; ++look) {
     if (Try_Kernel_Lock(gate.handle, Hold, lock_path) == Kernel_Lock::Taken) return;
     if (locks.check) locks.check();

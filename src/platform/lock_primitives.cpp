@@ -162,18 +162,25 @@ Lock_Handle Open_Gate(const std::string& dir, const std::string& gate_dir, const
   }
 }
 
-std::uint32_t Read_Gate_Number(const Lock_Handle& handle) {
-  unsigned char bytes[4] = {};
-  if (::pread(Lock_Handle_Access::fd(handle), bytes, sizeof bytes, 0) != sizeof bytes) return 0;
-  return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+std::uint64_t Read_Gate_Word(const Lock_Handle& handle, int slot) {
+  unsigned char bytes[8] = {};
+  const off_t at = static_cast<off_t>(slot) * 8;
+  if (::pread(Lock_Handle_Access::fd(handle), bytes, sizeof bytes, at) != sizeof bytes) return 0;
+  std::uint64_t value = 0;
+  for (int n = 7; n >= 0; --n)
+    value = value << 8 | bytes[n];
+  return value;
 }
 
-void Write_Gate_Number(const Lock_Handle& handle, std::uint32_t number) noexcept {
-  const unsigned char bytes[4] = {
-      static_cast<unsigned char>(number), static_cast<unsigned char>(number >> 8),
-      static_cast<unsigned char>(number >> 16), static_cast<unsigned char>(number >> 24)};
+void Write_Gate_Word(const Lock_Handle& handle, int slot, std::uint64_t value) noexcept {
+  unsigned char bytes[8];
+  for (unsigned char& byte : bytes) {
+    byte = static_cast<unsigned char>(value);
+    value >>= 8;
+  }
+  const off_t at = static_cast<off_t>(slot) * 8;
   [[maybe_unused]] ssize_t written =
-      ::pwrite(Lock_Handle_Access::fd(handle), bytes, sizeof bytes, 0);
+      ::pwrite(Lock_Handle_Access::fd(handle), bytes, sizeof bytes, at);
 }
 
 File_Identity Identity_Of(const Lock_Handle& handle) {

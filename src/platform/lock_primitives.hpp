@@ -9,9 +9,10 @@
 
 // What the lock-file protocol needs of the operating system, in small steps: names looked at and
 // removed without ever following a link, a lock file made only where no name stands, and the
-// kernel's advisory locks on two parts of a permanent file, which waiters block on. On POSIX these
-// are open-file-description record locks (F_OFD_SETLK); a Windows side puts LockFileEx on byte
-// ranges behind the same functions.
+// kernel's advisory locks on single bytes (parts) of a permanent file, which waiters block on. On
+// POSIX these are open-file-description record locks (F_OFD_SETLK), which belong to the open file
+// and not to the process; a Windows side puts LockFileEx on byte ranges behind the same functions.
+// Both take 64-bit offsets.
 namespace murk {
 
 // An open file of the protocol. Its kernel lock, when taken, goes with it when it is closed, and
@@ -89,19 +90,21 @@ bool Remove_Name(const std::string& path);
 // are reported as Io_Error naming `lock_path`.
 Lock_Handle Open_Gate(const std::string& dir, const std::string& gate_dir, const std::string& name,
                       const std::string& lock_path);
-// A small number kept in the permanent file for the processes that share it (0 when it holds
-// none). The file is only ever one that Open_Gate made or checked: a plain file with one name.
-std::uint32_t Read_Gate_Number(const Lock_Handle& handle);
-void Write_Gate_Number(const Lock_Handle& handle, std::uint32_t number) noexcept;
+// Small numbers kept in the permanent file for the processes that share it: 64-bit words at
+// `slot` 0, 1, ... (0 for a word the file does not hold). The file is only ever one that Open_Gate
+// made or checked: a plain file with one name. A word that cannot be written is left as it was.
+std::uint64_t Read_Gate_Word(const Lock_Handle& handle, int slot);
+void Write_Gate_Word(const Lock_Handle& handle, int slot, std::uint64_t value) noexcept;
 // The identity of an open file.
 File_Identity Identity_Of(const Lock_Handle& handle);
 // Whether the file at `dir` + `gate_dir` + "/" + `name` is still `handle`'s.
 bool Gate_Still_Named(const Lock_Handle& handle, const std::string& dir,
                       const std::string& gate_dir, const std::string& name);
 
-// The parts of a permanent file that are locked apart, each a byte: part 0 is held by the lock's
-// holder, the others are places in the line of waiters (see common/lock_file.cpp).
-using Lock_Part = int;
+// The parts of a permanent file that are locked apart, each a byte at that offset (see
+// common/lock_file.cpp for what each means). Parts below Last_Lock_Part can be locked.
+using Lock_Part = std::uint64_t;
+inline constexpr Lock_Part Last_Lock_Part = (Lock_Part{1} << 62) - 1;
 
 enum class Kernel_Lock {
   Taken,

@@ -5,11 +5,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "platform/files.hpp"
@@ -59,6 +63,52 @@ int wait_for(pid_t pid) {
 }
 
 using test::Cue_Pipe;
+
+// Waits for every child; one that has not ended by then (a lock line that stalls) is killed, so a
+// stall fails the test instead of hanging it. True when all ended in time.
+bool wait_for_all(const std::vector<pid_t>& children, std::vector<int>& codes,
+                  std::chrono::seconds limit = std::chrono::seconds(90)) {
+  const auto give_up = std::chrono::steady_clock::now() + limit;
+  codes.assign(children.size(), -1);
+  std::size_t left = children.size();
+  while (left > 0 && std::chrono::steady_clock::now() < give_up) {
+    for (std::size_t n = 0; n < children.size(); ++n) {
+      int status = 0;
+      if (codes[n] >= 0 || ::waitpid(children[n], &status, WNOHANG) != children[n]) continue;
+      codes[n] = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      --left;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (left == 0) return true;
+  for (std::size_t n = 0; n < children.size(); ++n)
+    if (codes[n] < 0) ::kill(children[n], SIGKILL);
+  for (std::size_t n = 0; n < children.size(); ++n)
+    if (codes[n] < 0) ::waitpid(children[n], nullptr, 0);
+  return false;
+}
+
+// The requests that wait in the kernel for a lock on the file at `path` (the kernel lists them
+// with "->" in /proc/locks, naming the file by its inode).
+int waiting_on(const std::string& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return 0;
+  const std::string inode = ":" + std::to_string(info.st_ino) + " ";
+  std::ifstream table("/proc/locks");
+  int waiting = 0;
+  for (std::string line; std::getline(table, line);)
+    waiting += line.find("->") != std::string::npos && line.find(inode) != std::string::npos;
+  return waiting;
+}
+
+bool wait_until_waiting_on(const std::string& path, int waiters) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (waiting_on(path) < waiters) {
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
 
 std::int32_t read_counter(const std::string& path) {
   Record_File file(path, 4, Record_File::Mode::Create_If_Missing);
@@ -126,6 +176,94 @@ TEST_P(Shared_Counter, Loses_No_Update) {
   EXPECT_FALSE(File_Exists(dir / "COUNTER.DAX"));
   if (!foreign.empty()) {
     EXPECT_FALSE(File_Exists(dir / foreign));
+  }
+}
+
+// However long the line of waiters grows, it never closes into a circle: each of many processes
+// takes the lock again and again, and every update is counted.
+class Long_Line : public ::testing::TestWithParam<int> {};
+
+TEST_P(Long_Line, Loses_No_Update_And_Never_Stalls) {
+  Temp_Dir dir;
+  const std::string counter = dir / "COUNTER.DAT";
+  const int processes = GetParam();
+  const int rounds = std::getenv("MURK_LONG_TESTS") ? 60 : 15;
+  Cue_Pipe go;  // all start at once, so the line is as long as it gets
+  std::vector<pid_t> children;
+  for (int p = 0; p < processes; ++p)
+    children.push_back(spawn([&] {
+      const Lock_Context locks = quick_locks();
+      go.Await();
+      for (int i = 0; i < rounds; ++i) {
+        File_Lock lock = Lock_File(locks, counter);
+        increment_counter(counter);
+      }
+      return 0;
+    }));
+  for (int p = 0; p < processes; ++p)
+    go.Tell();
+  std::vector<int> codes;
+  ASSERT_TRUE(wait_for_all(children, codes)) << "the line stalled";
+  for (int code : codes)
+    EXPECT_EQ(code, 0);
+  EXPECT_EQ(read_counter(counter), processes * rounds);
+  EXPECT_FALSE(File_Exists(dir / "COUNTER.DAX"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lock_File, Long_Line, ::testing::Values(64, 65, 128, 300),
+                         [](const auto& param_info) {
+                           return std::to_string(param_info.param) + "_Processes";
+                         });
+
+// A line forms behind a holder; then some of its waiters end while they wait (killed, or leaving
+// because the host asks the program to end), and the holder is killed. The line heals: the others
+// are served in turn, the dead holder's lock file is taken over at once, no update is lost.
+TEST(Lock_File, A_Line_Heals_When_Its_Holder_And_Waiters_End_Midway) {
+  enum class End { Killed, Asked_To_End };
+  for (End end : {End::Killed, End::Asked_To_End}) {
+    SCOPED_TRACE(end == End::Killed ? "waiters killed" : "waiters asked to end");
+    Temp_Dir dir;
+    const std::string counter = dir / "COUNTER.DAT";
+    constexpr int Waiters = 40;
+    constexpr int Rounds = 5;
+    Cue_Pipe holding;
+    const pid_t holder = spawn([&] {
+      File_Lock lock = Lock_File(quick_locks(), counter);
+      holding.Tell();
+      ::pause();
+      return 0;
+    });
+    holding.Await();
+    std::vector<pid_t> waiters;
+    for (int p = 0; p < Waiters; ++p)
+      waiters.push_back(spawn([&] {
+        Signal_Watch signals;
+        Lock_Context locks = quick_locks();
+        locks.check = [&] {
+          if (signals.Terminating()) throw std::runtime_error("the host asked to end");
+        };
+        try {
+          for (int i = 0; i < Rounds; ++i) {
+            File_Lock lock = Lock_File(locks, counter);
+            increment_counter(counter);
+          }
+        } catch (const std::runtime_error&) {
+          return 7;
+        }
+        return 0;
+      }));
+    ASSERT_TRUE(wait_until_waiting_on(dir / (std::string(Gate_Folder) + "/COUNTER.DAX"), Waiters));
+    int ended = 0;
+    for (int p = 0; p < Waiters; p += 3, ++ended)
+      ::kill(waiters[p], end == End::Killed ? SIGKILL : SIGHUP);
+    ::kill(holder, SIGKILL);
+    std::vector<int> codes;
+    ASSERT_TRUE(wait_for_all(waiters, codes)) << "the line stalled";
+    for (int p = 0; p < Waiters; ++p)
+      EXPECT_EQ(codes[p], p % 3 != 0 ? 0 : end == End::Killed ? 128 + SIGKILL : 7) << p;
+    EXPECT_EQ(wait_for(holder), 128 + SIGKILL);
+    EXPECT_EQ(read_counter(counter), (Waiters - ended) * Rounds);
+    EXPECT_FALSE(File_Exists(dir / "COUNTER.DAX"));
   }
 }
 

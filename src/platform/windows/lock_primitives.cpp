@@ -64,7 +64,7 @@ bool plain_file(const BY_HANDLE_FILE_INFORMATION& info) {
 OVERLAPPED part_range(Lock_Part part) {
   OVERLAPPED at{};
   at.Offset = static_cast<DWORD>(part);
-  at.OffsetHigh = Parts_Offset_High;
+  at.OffsetHigh = Parts_Offset_High + static_cast<DWORD>(part >> 32);
   return at;
 }
 
@@ -185,21 +185,28 @@ Lock_Handle Open_Gate(const std::string& dir, const std::string& gate_dir, const
   }
 }
 
-std::uint32_t Read_Gate_Number(const Lock_Handle& handle) {
-  unsigned char bytes[4] = {};
+std::uint64_t Read_Gate_Word(const Lock_Handle& handle, int slot) {
+  unsigned char bytes[8] = {};
   OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(slot) * 8;
   DWORD got = 0;
   if (!::ReadFile(Lock_Handle_Access::handle(handle), bytes, sizeof bytes, &got, &at) ||
       got != sizeof bytes)
     return 0;
-  return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+  std::uint64_t value = 0;
+  for (int n = 7; n >= 0; --n)
+    value = value << 8 | bytes[n];
+  return value;
 }
 
-void Write_Gate_Number(const Lock_Handle& handle, std::uint32_t number) noexcept {
-  const unsigned char bytes[4] = {
-      static_cast<unsigned char>(number), static_cast<unsigned char>(number >> 8),
-      static_cast<unsigned char>(number >> 16), static_cast<unsigned char>(number >> 24)};
+void Write_Gate_Word(const Lock_Handle& handle, int slot, std::uint64_t value) noexcept {
+  unsigned char bytes[8];
+  for (unsigned char& byte : bytes) {
+    byte = static_cast<unsigned char>(value);
+    value >>= 8;
+  }
   OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(slot) * 8;
   DWORD written = 0;
   ::WriteFile(Lock_Handle_Access::handle(handle), bytes, sizeof bytes, &written, &at);
 }
