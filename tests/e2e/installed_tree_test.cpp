@@ -66,12 +66,22 @@ Licence Source_Licence() {
   return {lines[2], Without_Line_Breaks({grant, lines.end()})};
 }
 
-std::vector<std::string> Installed_Programs() {
-  std::vector<std::string> programs;
-  std::stringstream list(MURK_INSTALLED_PROGRAMS);
+std::vector<std::string> Names_In(const char* comma_list) {
+  std::vector<std::string> names;
+  std::stringstream list(comma_list);
   for (std::string name; std::getline(list, name, ',');)
-    programs.push_back(name);
-  return programs;
+    names.push_back(name);
+  return names;
+}
+std::vector<std::string> Installed_Programs() {
+  return Names_In(MURK_INSTALLED_PROGRAMS);
+}
+
+std::set<std::string> Files_In(const std::string& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    names.insert(entry.path().filename().string());
+  return names;
 }
 
 class Installed_Tree : public testing::Test {
@@ -135,11 +145,23 @@ TEST_F(Installed_Tree, Every_Program_Is_There_And_Tells_Its_Version_And_Its_Use)
   for (const std::string& program : programs)
     EXPECT_TRUE(std::filesystem::exists(Bin(program))) << program;
   if (own_prefix_) {
-    std::set<std::string> in_bin;
-    for (const auto& entry : std::filesystem::directory_iterator(prefix_ + "/bin"))
-      in_bin.insert(entry.path().filename().string());
-    EXPECT_EQ(in_bin, std::set<std::string>(programs.begin(), programs.end()))
-        << "no test tool is installed";
+    EXPECT_EQ(Files_In(prefix_ + "/bin"), std::set<std::string>(programs.begin(), programs.end()))
+        << "the trial kit stays off the PATH";
+  }
+}
+
+// lordsim and bbslaunch, for a sysop's trial run, stand outside the PATH in libexec/murkhollow/
+// and tell their use; the sysop's guide sends the sysop to their --help.
+TEST_F(Installed_Tree, The_Trial_Kit_Is_In_Libexec_And_Tells_Its_Use) {
+  const std::vector<std::string> kit = Names_In(MURK_TRIAL_KIT);
+  ASSERT_FALSE(kit.empty());
+  const std::string libexec = prefix_ + "/libexec/murkhollow/";
+  EXPECT_EQ(Files_In(libexec), std::set<std::string>(kit.begin(), kit.end()));
+  for (const std::string& tool : kit) {
+    SCOPED_TRACE(tool);
+    const Run_Result run = Run_Program(libexec + tool, {"--help"});
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_NE(run.output.find("Usage:\n  " + tool + " "), std::string::npos) << run.output;
   }
 }
 
