@@ -6,6 +6,7 @@
 #include "common/lock_file.hpp"
 #include "platform/files.hpp"
 #include "platform/io_error.hpp"
+#include "text/numbers.hpp"
 
 namespace murk {
 
@@ -55,6 +56,16 @@ Store_Result Store_Player_Record(const Lock_Context& locks, const std::string& p
     return file.Read(static_cast<std::size_t>(at), there.Bytes()) && Same_Player(there, record);
   };
 
+  // The sysop's editor may have renamed the record or marked it deleted while the player was in
+  // the Lair: it is still the one at its place with the player's number, under the LORD name the
+  // process last saw there (or the deletion mark), as long as no record holds the player's name.
+  auto is_mine_changed_by_sysop = [&](int at) {
+    if (base == nullptr || at < 0 || at >= count) return false;
+    if (!file.Read(static_cast<std::size_t>(at), there.Bytes())) return false;
+    return there.Player_Num() == base->Player_Num() &&
+           (there.Is_Deleted() || Upper_Copy(there.Lord_Name()) == Upper_Copy(base->Lord_Name()));
+  };
+
   result.where = Store_Result::Where::At_Index;
   result.index = index;
   if (index < 0 || index >= count || !is_mine(index)) {
@@ -62,6 +73,10 @@ Store_Result Store_Player_Record(const Lock_Context& locks, const std::string& p
     result.index = -1;
     for (int at = 0; at < count && result.index < 0; ++at)
       if (is_mine(at)) result.index = at;
+    if (result.index < 0 && is_mine_changed_by_sysop(index)) {
+      result.where = Store_Result::Where::At_Index;
+      result.index = index;
+    }
   }
   if (result.index < 0) {
     if (count >= Max_Player_Records) {

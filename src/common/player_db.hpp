@@ -38,8 +38,10 @@ struct Store_Result {
 // at `index` when the record there is the player's (Same_Player), otherwise over the first record
 // that is, otherwise appended unless the database is full. With `base`, the record as this process
 // last read or wrote it, only what `record` changed since is put onto the player's record as the
-// file holds it (Apply_Changes), so what another program wrote there meanwhile stays. A record
-// that already holds the bytes to be written is not written again.
+// file holds it (Apply_Changes), so what another program wrote there meanwhile stays; and when no
+// record holds the player's name, the record at `index` is still the player's if it has `base`'s
+// player number and LORD name or the deletion mark: the sysop renamed or deleted it meanwhile, and
+// it keeps that change. A record that already holds the bytes to be written is not written again.
 Store_Result Store_Player_Record(const Lock_Context& locks, const std::string& path, int index,
                                  const Player_Record& record, const Player_Record* base = nullptr);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -243,6 +244,51 @@ TEST(Save_Player_Record, Keeps_What_The_Editor_Wrote_Meanwhile) {
   Replace_File(visit.module_dir + "MURKPLAY.DAT", test::Database_Bytes(records));
   Save_Player_Record(visit.session);
   EXPECT_EQ(visit.Module_Records(), records);
+}
+
+// The sysop renames or deletes the record of a player who is in the Lair: the visit's saves find
+// it again at its place by its player number and keep both sides' changes, rather than start a
+// second record for the player with the day's counts begun anew.
+TEST(Save_Player_Record, Follows_A_Record_The_Sysop_Renamed_Or_Deleted_Meanwhile) {
+  const struct {
+    const char* what;
+    std::function<void(Player_Record&)> sysop;
+  } cases[] = {
+      {"renamed", [](Player_Record& record) { record.set_Real_Name("Tess T. Tester"); }},
+      {"deleted",
+       [](Player_Record& record) {
+         record.set_Real_Name("X");
+         record.set_Lord_Name("* DELETED *");
+         for (std::size_t i = 73; i < Player_Record::Record_Size; ++i)
+           record.Bytes()[i] = 0;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Visit_Fixture visit;
+    visit.Enter_Lair();
+    visit.session.player.Wishes_Today() = 2;
+    Save_Player_Record(visit.session);
+    std::vector<Player_Record> records = visit.Module_Records();
+    records.push_back(named("Bob Other", "Bob the Brave"));
+    c.sysop(records[0]);
+    records[0].Gold_Today() = 500;
+    visit.Put_Module_Records(records);
+
+    visit.session.player.Gems_Today() = 3;
+    Save_Player_Record(visit.session);
+    visit.session.player.Charm_Today() = 4;
+    Save_Player_Record(visit.session);
+
+    Player_Record expected = records[0];
+    expected.Gems_Today() = 3;
+    expected.Charm_Today() = 4;
+    expected.Spouse_Num() = visit.session.lord.Married_To();  // every save takes it from LORD
+    EXPECT_EQ(visit.Module_Records(), (std::vector<Player_Record>{expected, records[1]}))
+        << "no second record for the player";
+    EXPECT_EQ(visit.session.player, expected) << "the visit goes on with the sysop's change";
+    EXPECT_EQ(visit.session.player_index, 0);
+  }
 }
 
 TEST(Backup_Database, Keeps_The_Old_Backup_When_There_Is_No_Database) {

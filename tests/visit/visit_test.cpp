@@ -88,6 +88,55 @@ TEST(Visit, Running_From_The_Stranger_Takes_The_Short_Way_Out) {
   EXPECT_EQ(visit.Module_Record(0).Visits_Today(), 1);
 }
 
+// The sysop's editor renames or deletes the player's record while the player is at the Lair
+// menu: the visit keeps the sysop's change and its own on that one record, and starts no second
+// record for the player with the day's counts begun anew.
+TEST(Visit, Keeps_The_Record_The_Sysop_Renamed_Or_Deleted_During_It) {
+  const struct {
+    const char* what;
+    void (*change)(Player_Record&);
+  } cases[] = {
+      {"renamed", [](Player_Record& record) { record.set_Real_Name("Tess T. Tester"); }},
+      {"deleted",
+       [](Player_Record& record) {
+         // The editor's deletion mark.
+         record.set_Real_Name("X");
+         record.set_Lord_Name("* DELETED *");
+         for (std::size_t i = 73; i < Player_Record::Record_Size; ++i)
+           record.Bytes()[i] = 0;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Visit_Fixture visit({.seed = Seed_Stranger, .keys = "AL"});
+    Player_Record before = visit.Record_For(0);
+    before.Visits_Today() = 1;
+    before.Wishes_Today() = 2;
+    visit.Put_Module_Records({before, visit.Record_For(1)});
+    Replace_File(visit.module_dir + "MURKTIME.DAT", Time_File(2026, 3, 10));
+    bool changed = false;
+    Player_Record by_sysop;
+    visit.Script().On_Wait([&] {
+      if (changed || !Contains(visit.Screen(), "Lair Menu")) return;
+      changed = true;
+      std::vector<Player_Record> records = visit.Module_Records();
+      c.change(records[0]);
+      records[0].Gold_Today() = 500;
+      by_sysop = records[0];
+      visit.Put_Module_Records(records);
+    });
+    EXPECT_EQ(Run_Visit(visit), 0);
+    ASSERT_TRUE(changed);
+
+    const std::vector<Player_Record> after = visit.Module_Records();
+    ASSERT_EQ(after.size(), 2u) << "no second record for the player";
+    EXPECT_EQ(after[0], by_sysop) << "the visit had nothing more to store";
+    EXPECT_EQ(after[0].Gold_Today(), 500);
+    EXPECT_EQ(after[0].Visits_Today(), std::string(c.what) == "deleted" ? 0 : 2);
+    EXPECT_EQ(after[1], visit.Record_For(1));
+  }
+}
+
 struct Limit_Case {
   int limit;
   int visits_before;  // -1: no database yet
