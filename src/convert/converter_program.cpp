@@ -37,7 +37,7 @@ void Show_Help(const std::string& directory) {
          "  0    converted\n"
          "  1    MK27PLAY.DAT is missing; nothing was written\n"
          "  2    converted, but MK27PLAY.DAT ends in part of a record (reported; MK27PLAY.DAT\n"
-         "       still holds those bytes)\n"
+         "       still holds those bytes); when it holds no whole record, nothing was written\n"
          "  64   an unknown argument; nothing was done\n"
          "  130  interrupted (Ctrl-C at a pause, or a signal); nothing was written\n"
          "  any other: the run-time error number of a failed file operation (3 path not\n"

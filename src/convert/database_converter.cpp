@@ -41,13 +41,15 @@ struct Interruption {};
 // pauses never hold the lock and a conversion that fails or is stopped changes nothing.
 class Conversion {
  public:
-  Conversion(Converter_Console& console, const std::string& directory)
+  Conversion(Converter_Console& console, const std::string& directory, std::ostream& errors)
       : console_(console),
+        errors_(errors),
         locks_(Waits_Of(console)),
         directory_(directory),
         input_(directory + "MK27PLAY.DAT"),
         output_(directory + "MURKPLAY.DAT"),
-        kept_(directory + "MURKPLAY.OLD") {}
+        kept_(directory + "MURKPLAY.OLD"),
+        work_(directory + "CONVMURK.$$$") {}
 
   int Run() {
     console_.Clear_Screen();
@@ -120,14 +122,28 @@ class Conversion {
            ". They were not converted; MK27PLAY.DAT keeps them.");
     }
 
+    if (count == 0 && cut_bytes > 0) {
+      // Nothing to convert: the database in place is worth more than an empty one.
+      Blank();
+      Line(" NOTHING CONVERTED:  MK27PLAY.DAT holds no whole record.");
+      Line(" MURKPLAY.DAT was not changed.");
+      Blank();
+      errors_ << "convmurk: MK27PLAY.DAT holds no whole record (" << cut_bytes
+              << " bytes); MURKPLAY.DAT was not changed.\n";
+      return Exit_Cut_Record;
+    }
+
     if (console_.Interrupted()) return Exit_Interrupted;
-    const bool kept_previous = Replace_Database(converted);
+    const Previous previous = Replace_Database(converted);
 
     Blank();
     Line(" FINISHED:  Converted " + std::to_string(count) + " database records.");
     Blank();
-    if (kept_previous) {
+    if (previous == Previous::Kept) {
       Line(" Your previous MURKPLAY.DAT is kept as MURKPLAY.OLD.");
+      Blank();
+    } else if (previous == Previous::Same) {
+      Line(" MURKPLAY.DAT held these records already; it was left as it was.");
       Blank();
     }
     Line(" REMINDER:  Run MURKEDIT and verify record values are OK.");
@@ -161,15 +177,39 @@ class Conversion {
     return name;
   }
 
-  // Under the module's lock on MURKPLAY.DAT (a node may be reading or writing it): the file found
-  // is kept as MURKPLAY.OLD, then the new one takes its place in one rename, so MURKPLAY.DAT is
-  // never missing or half written. True when there was a file to keep.
-  bool Replace_Database(std::string_view converted) {
+  enum class Previous {
+    None,  // there was no MURKPLAY.DAT
+    Kept,  // the one there is MURKPLAY.OLD now
+    Same,  // it held the converted records already and was left alone, and MURKPLAY.OLD with it
+  };
+
+  // Under the module's lock on MURKPLAY.DAT (a node may be reading or writing it). The new
+  // database takes the old one's place in one rename, so MURKPLAY.DAT is never missing or half
+  // written, and only then does the file it replaced become MURKPLAY.OLD: a copy of it is written
+  // first (CONVMURK.$$$), so a disk that fills up on the way leaves MURKPLAY.DAT and MURKPLAY.OLD
+  // as they were, and a MURKPLAY.OLD that cannot be replaced puts the old database back.
+  Previous Replace_Database(std::string_view converted) {
     File_Lock lock = Lock_File(locks_, output_);
-    std::optional<std::string> previous = Read_File_If_Present(output_);
-    if (previous) Replace_File(kept_, *previous);
-    Replace_File(output_, converted);
-    return previous.has_value();
+    const std::optional<std::string> previous = Read_File_If_Present(output_);
+    if (previous == converted) return Previous::Same;
+    if (!previous) {
+      Replace_File(output_, converted);
+      return Previous::None;
+    }
+    Replace_File(work_, *previous);
+    try {
+      Replace_File(output_, converted);
+    } catch (const Io_Error&) {
+      Delete_If_Present(work_);
+      throw;
+    }
+    try {
+      Rename_File(work_, kept_);
+    } catch (const Io_Error&) {
+      Rename_File(work_, output_);
+      throw;
+    }
+    return Previous::Kept;
   }
 
   // A request to end the program ends a wait for the lock too.
@@ -182,11 +222,13 @@ class Conversion {
   }
 
   Converter_Console& console_;
+  std::ostream& errors_;
   const Lock_Context locks_;
   const std::string directory_;
   const std::string input_;
   const std::string output_;
   const std::string kept_;
+  const std::string work_;
 };
 
 }  // namespace
@@ -204,7 +246,7 @@ int Convert_Database(Converter_Console& console, const std::string& directory,
                      std::ostream& errors) {
   int code = Exit_Converted;
   try {
-    code = Conversion(console, directory).Run();
+    code = Conversion(console, directory, errors).Run();
   } catch (const Interruption&) {
     code = Exit_Interrupted;
   } catch (const Io_Error& error) {

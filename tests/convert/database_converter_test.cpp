@@ -3,8 +3,14 @@
 #include "convert/database_converter.hpp"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -209,7 +215,7 @@ TEST(Convert_Database, Cut_Last_Record_Is_Reported_With_Its_Bytes) {
     int records;
     std::size_t cut;
   };
-  for (const Case& c : {Case{2, 37}, Case{0, 109}, Case{21, 1}}) {
+  for (const Case& c : {Case{2, 37}, Case{21, 1}}) {
     SCOPED_TRACE(std::to_string(c.records) + " records and " + std::to_string(c.cut) + " bytes");
     Converter_Run run;
     const std::vector<Old_Player_Record> old = Old_Records(c.records);
@@ -235,6 +241,36 @@ TEST(Convert_Database, Cut_Last_Record_Is_Reported_With_Its_Bytes) {
   }
 }
 
+// An input that holds no whole record converts nothing, and the database in place stays: the cut
+// bytes are told and the exit code says so.
+TEST(Convert_Database, Input_Without_A_Whole_Record_Changes_Nothing) {
+  Converter_Run run;
+  run.Put("MK27PLAY.DAT", Old_Database_Bytes({Old_Record(0)}).substr(0, 109));
+  run.Put("MURKPLAY.DAT", "the live database");
+  run.Put("MURKPLAY.OLD", "an older copy");
+  const std::set<std::string> before = run.Entries();
+  ASSERT_EQ(run.Run(), Exit_Cut_Record) << run.errors;
+  EXPECT_EQ(run.File("MURKPLAY.DAT"), "the live database");
+  EXPECT_EQ(run.File("MURKPLAY.OLD"), "an older copy");
+  EXPECT_EQ(run.Entries(), before);
+
+  const std::vector<std::string> lines = run.Lines();
+  const std::vector<std::string> tail(lines.end() - std::min<std::ptrdiff_t>(6, lines.size()),
+                                      lines.end());
+  EXPECT_EQ(tail,
+            (std::vector<std::string>{
+                Square + " WARNING:  MK27PLAY.DAT ends in 109 bytes that make no whole record,",
+                Square + " starting at byte 0. They were not converted; MK27PLAY.DAT keeps them.",
+                " ",
+                Square + " NOTHING CONVERTED:  MK27PLAY.DAT holds no whole record.",
+                Square + " MURKPLAY.DAT was not changed.",
+                " ",
+            }));
+  EXPECT_EQ(run.errors,
+            "convmurk: MK27PLAY.DAT holds no whole record (109 bytes); MURKPLAY.DAT was not "
+            "changed.\n");
+}
+
 TEST(Convert_Database, Existing_Database_Is_Kept_As_Murkplay_Old) {
   Converter_Run run;
   run.Put_Input(Old_Records(3));
@@ -253,7 +289,43 @@ TEST(Convert_Database, Existing_Database_Is_Kept_As_Murkplay_Old) {
   EXPECT_EQ(finished[3], " ");
   // Nothing else is left beside them: no temporary file, no lock file.
   EXPECT_EQ(run.Entries(), (std::set<std::string>{"MK27PLAY.DAT", "MURKPLAY.DAT", "MURKPLAY.OLD"}));
+
+  // Run again, it finds the records converted already: the older database stays in MURKPLAY.OLD.
+  ASSERT_EQ(run.Run(), Exit_Converted) << run.errors;
+  EXPECT_EQ(run.File("MURKPLAY.DAT"), Expected_Database_Bytes(Old_Records(3)));
+  EXPECT_EQ(run.File("MURKPLAY.OLD"), previous);
+  EXPECT_EQ(run.Count_Lines(Square + " MURKPLAY.DAT held these records already; it was left as it "
+                                     "was."),
+            1u);
 }
+
+#ifndef _WIN32
+// The disk fills up while the new database is written (here: a limit on the size of a file that
+// the copy of the old database stays under and the new one passes): MURKPLAY.DAT and the older
+// generation in MURKPLAY.OLD stay as they were.
+TEST(Convert_Database, A_Full_Disk_Leaves_Murkplay_Old_As_It_Was) {
+  Converter_Run run;
+  run.Put_Input(Old_Records(25));
+  run.Put("MURKPLAY.DAT", "previous");
+  run.Put("MURKPLAY.OLD", "an older copy");
+  const std::set<std::string> before = run.Entries();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{1000, 1000};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    run.Run();
+    ::_exit(run.code);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 101);
+  EXPECT_EQ(run.File("MURKPLAY.DAT"), "previous");
+  EXPECT_EQ(run.File("MURKPLAY.OLD"), "an older copy");
+  EXPECT_EQ(run.Entries(), before);
+}
+#endif
 
 // A conversion that fails leaves MURKPLAY.DAT as it was, and nothing half written.
 TEST(Convert_Database, Failed_Conversion_Changes_Nothing) {

@@ -1,6 +1,7 @@
 // MK27PLAY.DAT as any file may hold it, through the whole conversion: every whole record becomes
-// its 108 bytes by the two layouts, a cut end gives exit code 2, MK27PLAY.DAT stays as it was, and
-// the plain console output holds no control character but its line ends, whatever the names hold.
+// its 108 bytes by the two layouts, a cut end gives exit code 2 (and an input without a whole
+// record writes nothing), MK27PLAY.DAT stays as it was, and the plain console output holds no
+// control character but its line ends, whatever the names hold.
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -48,17 +49,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string input(murk::fuzz::As_Text(data, size));
   Replace_File(dir.Path() + "MK27PLAY.DAT", input);
 
+  const std::size_t records = size / Old_Player_Record::Record_Size;
+  const bool nothing_to_convert = records == 0 && size > 0;
   std::string sent;
   int code = -1;
   {
     Converter_Console console(std::make_unique<murk::fuzz::Patient_Caller>(&sent), {.keys = true});
     std::ostringstream errors;
     code = Convert_Database(console, dir.Path(), errors);
-    FUZZ_CHECK(errors.str().empty());
+    FUZZ_CHECK(errors.str().empty() != nothing_to_convert);
   }
 
-  const std::size_t records = size / Old_Player_Record::Record_Size;
   FUZZ_CHECK(code == (size % Old_Player_Record::Record_Size == 0 ? 0 : 2));
+  if (nothing_to_convert) {
+    FUZZ_CHECK(!Read_File_If_Present(dir.Path() + "MURKPLAY.DAT"));
+    FUZZ_CHECK(Read_File(dir.Path() + "MK27PLAY.DAT") == input);
+    return 0;
+  }
   const std::string converted = Read_File(dir.Path() + "MURKPLAY.DAT");
   FUZZ_CHECK(converted.size() == records * Player_Record::Record_Size);
   for (std::size_t i = 0; i < records; ++i)
