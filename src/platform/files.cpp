@@ -12,6 +12,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/file_owners.hpp"
 #include "platform/io_error.hpp"
 #include "platform/posix_fd.hpp"
 #include "platform/temporary_names.hpp"
@@ -62,8 +63,8 @@ void write_all(int fd, std::string_view data, const std::string& path) {
   }
 }
 
-// A new file beside `real` for a whole-file rewrite, with the permissions `real` has (or the
-// usual ones for a new file). The name holds the process id and a number, so writers never share
+// A new file beside `real` for a whole-file rewrite, with the owner and permissions `real` has (or
+// those of a new file there). The name holds the process id and a number, so writers never share
 // one, and a name left over by a crashed earlier process is simply skipped.
 struct Temp_Beside {
   std::string path;
@@ -86,7 +87,13 @@ std::string link_target(std::string path) {
   throw Io_Error("opening", path, ELOOP);
 }
 
+// Refuses to replace a file this process may not write (a rename only asks the directory).
+void require_writable(const std::string& real) {
+  if (const int refusal = Write_Refusal(real)) throw Io_Error("opening", real, refusal);
+}
+
 Temp_Beside create_temp_beside(const std::string& real) {
+  require_writable(real);
   struct stat target;
   bool has_target = ::stat(real.c_str(), &target) == 0;
   std::string stem = Temporary_Stem(real, ::getpid());
@@ -94,7 +101,10 @@ Temp_Beside create_temp_beside(const std::string& real) {
     std::string candidate = stem + std::to_string(n);
     int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
-      if (has_target) (void)::fchmod(fd, target.st_mode & 07777);
+      if (has_target)
+        Keep_Owner(fd, target);
+      else
+        Settle_New(fd, real);
       return {candidate, fd};
     }
     if (errno != EEXIST || n >= 1000) throw Io_Error("creating", candidate, errno);
@@ -252,7 +262,7 @@ off_t size_of(int fd, const std::string& path) {
 
 void Append_File(const std::string& path, std::string_view content) {
   std::string real = Resolve_Path(path);
-  Fd fd(::open(real.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+  Fd fd(Open_Or_Create(real, O_WRONLY | O_APPEND | O_CLOEXEC));
   if (fd.get() < 0) throw Io_Error("opening", real, errno);
   append_whole(fd.get(), content, real, size_of(fd.get(), real));
 }
@@ -260,7 +270,7 @@ void Append_File(const std::string& path, std::string_view content) {
 void Append_Text(const std::string& path, std::string_view lines) {
   std::string real = Resolve_Path(path);
   // O_APPEND: LORD appends without a lock, so every write lands at the end as it is then.
-  Fd fd(::open(real.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+  Fd fd(Open_Or_Create(real, O_RDWR | O_APPEND | O_CLOEXEC));
   if (fd.get() < 0) throw Io_Error("opening", real, errno);
   struct stat info;
   if (::fstat(fd.get(), &info) != 0) throw Io_Error("reading", real, errno);
@@ -298,7 +308,7 @@ void Append_Text(const std::string& path, std::string_view lines) {
 
 void Create_If_Missing(const std::string& path) {
   std::string real = Resolve_Path(path);
-  Fd fd(::open(real.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+  Fd fd(Open_Or_Create(real, O_WRONLY | O_CLOEXEC));
   if (fd.get() < 0) throw Io_Error("creating", real, errno);
 }
 
@@ -310,6 +320,12 @@ void Delete_If_Present(const std::string& path) {
 void Rename_File(const std::string& from, const std::string& to) {
   std::string real_from = Resolve_Path(from);
   std::string real_to = link_target(Resolve_Path(to));
+  require_writable(real_to);
+  struct stat target;
+  if (::stat(real_to.c_str(), &target) == 0) {
+    Fd moved(::open(real_from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (moved.get() >= 0) Keep_Owner(moved.get(), target);
+  }
   if (::rename(real_from.c_str(), real_to.c_str()) != 0)
     throw Io_Error("renaming", real_from, errno);
 }
@@ -340,9 +356,8 @@ bool Replace_With_Copy(const std::string& source, const std::string& target) {
 Record_File::Record_File(const std::string& path, std::size_t record_size, Mode mode)
     : path_(Resolve_Path(path)), record_size_(record_size) {
   int flags = O_RDWR | O_CLOEXEC;
-  if (mode == Mode::Create_If_Missing) flags |= O_CREAT;
-  if (mode == Mode::Truncate) flags |= O_CREAT | O_TRUNC;
-  fd_ = ::open(path_.c_str(), flags, 0666);
+  if (mode == Mode::Truncate) flags |= O_TRUNC;
+  fd_ = mode == Mode::Existing ? ::open(path_.c_str(), flags) : Open_Or_Create(path_, flags);
   if (fd_ < 0) {
     // A file that may only be read (LORD's data on a read-only share) can still be read from.
     if ((errno == EACCES || errno == EROFS) && mode == Mode::Existing)

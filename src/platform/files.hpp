@@ -78,11 +78,24 @@ std::vector<std::string> Read_Lines(const std::string& path, std::size_t max_len
 // Lines joined, each followed by CR LF.
 std::string Join_Lines(const std::vector<std::string>& lines);
 
+// Who may use what the programs make. The nodes run as one user while the sysop's commands may
+// run as root or as an account of the sysop's own, so every file and folder made or rewritten
+// here stays usable by the nodes' user:
+//  - a rewritten file (Replace_File, Replace_With_Copy, Rename_File's target) keeps the owner,
+//    group and mode of the file it replaces (another user than root keeps at least the group),
+//    and a file this process may not write is not replaced by a rename either: that is the
+//    Io_Error of opening it;
+//  - a new file or folder made by root takes the owner and group of the directory it is made in;
+//  - a new file or folder whose group is its directory's is group-writable where the directory
+//    is, whatever the umask, and a new folder keeps a set-group-ID directory's mark.
+// A sysop account and a BBS user sharing a group therefore work in a set-group-ID directory of
+// that group.
+
 // Writes `content` to a temporary file beside the target and renames it over the target, so a
 // crash leaves the old or the new file, never neither and never half of one. The target keeps its
-// name and its permissions. A symbolic link at the target is followed, as every read and append
-// follows it: the file it points to is replaced and the link stays (so do Replace_With_Copy and
-// Rename_File's target).
+// name, owner and permissions. A symbolic link at the target is followed, as every read and
+// append follows it: the file it points to is replaced and the link stays (so do
+// Replace_With_Copy and Rename_File's target).
 void Replace_File(const std::string& path, std::string_view content);
 // Appends to the file, creating it when missing. All of it or nothing: a write that fails part way
 // (a full disk) puts the file back as it was before it throws Io_Error.
@@ -99,7 +112,7 @@ void Delete_If_Present(const std::string& path);
 // Deletes the temporary files that whole-file rewrites of processes no longer running left in
 // `dir` (a process killed in the middle of a rewrite leaves one beside the file it rewrote).
 void Remove_Left_Over_Temporaries(const std::string& dir);
-// Renames `from` over `to` (the target's existing name is kept).
+// Renames `from` over `to` (the target's existing name, owner and mode are kept).
 void Rename_File(const std::string& from, const std::string& to);
 // Copies `source` to a temporary file beside `target` and renames it over `target`. False (and
 // `target` untouched) when the source cannot be opened; a failed write throws Io_Error.

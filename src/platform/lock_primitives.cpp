@@ -10,6 +10,7 @@
 #include <ctime>
 #include <utility>
 
+#include "platform/file_owners.hpp"
 #include "platform/io_error.hpp"
 #include "platform/posix_fd.hpp"
 
@@ -33,19 +34,26 @@ void remove_at(int dir_fd, const char* name, const std::string& reported) {
   throw Io_Error("deleting", reported, errno);
 }
 
-// The gate directory, opened as a directory and never through a link.
+// The gate directory, opened as a directory and never through a link; made, and settled as a new
+// folder of `dir`, when missing.
 int open_gate_dir(const std::string& dir, const std::string& gate_dir,
                   const std::string& lock_path) {
   const std::string parent = dir.empty() ? "." : dir;
   Fd parent_fd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (parent_fd.get() < 0) throw Io_Error("creating", lock_path, errno);
+  bool made = false;
   for (int attempt = 0;; ++attempt) {
     int fd = ::openat(parent_fd.get(), gate_dir.c_str(),
                       O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0) return fd;
+    if (fd >= 0) {
+      if (made) Settle_New(fd, dir + gate_dir);
+      return fd;
+    }
     if (attempt >= 3) throw Io_Error("creating", lock_path, errno);
     if (errno == ENOENT) {
-      if (::mkdirat(parent_fd.get(), gate_dir.c_str(), 0777) != 0 && errno != EEXIST)
+      if (::mkdirat(parent_fd.get(), gate_dir.c_str(), 0777) == 0)
+        made = true;
+      else if (errno != EEXIST)
         throw Io_Error("creating", lock_path, errno);
     } else if (errno == ELOOP || errno == ENOTDIR) {
       // Something that is no directory of ours stands where the gates live: it goes.
@@ -93,6 +101,7 @@ std::optional<File_Identity> Create_New_File(const std::string& path, std::strin
     if (errno == EEXIST) return std::nullopt;
     throw Io_Error("creating", path, errno);
   }
+  Settle_New(fd.get(), path);
   struct stat info;
   if (::write(fd.get(), content.data(), content.size()) != static_cast<ssize_t>(content.size()) ||
       ::fstat(fd.get(), &info) != 0) {
@@ -144,8 +153,13 @@ Lock_Handle Open_Gate(const std::string& dir, const std::string& gate_dir, const
   for (int attempt = 0;; ++attempt) {
     // Opened for writing (a record lock that excludes needs it; nothing is ever written), never
     // through a link, and without waiting should a FIFO stand there.
-    int fd = ::openat(gates.get(), name.c_str(),
-                      O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    constexpr int Flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = ::openat(gates.get(), name.c_str(), Flags);
+    if (fd < 0 && errno == ENOENT) {
+      fd = ::openat(gates.get(), name.c_str(), Flags | O_CREAT | O_EXCL, 0666);
+      if (fd >= 0) Settle_New(fd, dir + gate_dir + "/" + name);
+      if (fd < 0 && errno == EEXIST && attempt < 3) continue;  // made by another process meanwhile
+    }
     if (fd >= 0) {
       struct stat info;
       // A plain file with one name: a hard link to another file is not taken for it.

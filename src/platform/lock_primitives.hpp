@@ -61,8 +61,9 @@ struct Name_Seen {
 Name_Seen Look_At_Name(const std::string& path);
 
 // Makes `path` a new plain file holding `content`, only when no name stands there (a link there
-// counts as a name and is not followed). Its identity, or nullopt when the name is taken. Throws
-// Io_Error naming `path` for any other failure.
+// counts as a name and is not followed), usable by the nodes' user as platform/files.hpp tells.
+// Its identity, or nullopt when the name is taken. Throws Io_Error naming `path` for any other
+// failure.
 std::optional<File_Identity> Create_New_File(const std::string& path, std::string_view content);
 
 enum class Link_Result { Linked, Name_Taken, Not_Supported };
@@ -86,8 +87,9 @@ bool Remove_Name(const std::string& path);
 
 // The permanent file `dir` + `gate_dir` + "/" + `name` whose kernel lock stands for the lock file
 // `lock_path`, made (with its directory) when missing. Neither the directory nor the file is taken
-// through a link: a link, FIFO or other odd name in their place is removed and made anew. Failures
-// are reported as Io_Error naming `lock_path`.
+// through a link: a link, FIFO or other odd name in their place is removed and made anew. Both
+// are made usable by the user the nodes run as (see "Who may use what the programs make" in
+// platform/files.hpp). Failures are reported as Io_Error naming `lock_path`.
 Lock_Handle Open_Gate(const std::string& dir, const std::string& gate_dir, const std::string& name,
                       const std::string& lock_path);
 // Small numbers kept in the permanent file for the processes that share it: 64-bit words at

@@ -1,10 +1,7 @@
 // The scripted forms of INSTALL, CONFIG and REMOVE as a setup script runs them: the real murkhol3
 // with no terminal at all, its two outputs and exit code read, the files compared afterwards, and a
 // visit played through the entry it wrote.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -12,6 +9,7 @@
 
 #include "platform/files.hpp"
 #include "support/e2e_game.hpp"
+#include "support/script_run.hpp"
 #include "text/numbers.hpp"
 
 namespace murk::test {
@@ -20,45 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* Visit_Date = "2026-03-10T21:00:00";
-constexpr const char* Menu_Prompt = "Lair Menu: (? for menu.";
-
-struct Script_Run {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
-
-// `program` with `arguments` in `directory`, standard input /dev/null, its outputs into files. The
-// environment is the test's own: the waits are not made instant, a script must not sit through
-// them.
-Script_Run Run_Script(const std::string& directory, const std::string& program,
-                      const std::vector<std::string>& arguments) {
-  Temp_Dir outputs("murk-script");
-  const std::string out = outputs / "out", err = outputs / "err";
-  std::vector<std::string> words = {program};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words)
-    argv.push_back(word.data());
-  argv.push_back(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int in = ::open("/dev/null", O_RDONLY);
-    const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out_fd < 0 || err_fd < 0 || ::chdir(directory.c_str()) != 0) ::_exit(126);
-    ::dup2(in, 0);
-    ::dup2(out_fd, 1);
-    ::dup2(err_fd, 2);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-  }
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), Read_File(out),
-          Read_File(err)};
-}
 
 E2e_Game_Setup Not_Installed() {
   E2e_Game_Setup setup;
@@ -84,20 +43,6 @@ std::vector<std::string> Install_Options(const std::string& lord_dir,
           "--yes"};
 }
 
-void Visit_Through_The_Entry(E2e_Game& game) {
-  E2e_Driver caller(E2e_Driver::Mode::Pty);
-  game.Run(caller, game.Entry_Command(), 0, Visit_Date);
-  int seen = Answer_More_Until(caller, {"Enter_IGM", Menu_Prompt, "Invalid"});
-  ASSERT_GE(seen, 0);
-  ASSERT_NE(seen, 2) << caller.Screen().Dump();
-  if (seen == 0) {
-    caller.Type("A");
-    ASSERT_EQ(Answer_More_Until(caller, {Menu_Prompt}), 0);
-  }
-  caller.Type("L");
-  EXPECT_EQ(Answer_More_Until_Exit(caller), 0);
-}
-
 TEST(Sysop_Scripted, Install_Play_Config_And_Remove_Without_A_Terminal) {
   E2e_Game game(Not_Installed());
   const std::string root = game.root.Path();
@@ -119,7 +64,7 @@ TEST(Sysop_Scripted, Install_Play_Config_And_Remove_Without_A_Terminal) {
             game.lord_dir + "\r\n" + game.module_dir +
                 "\r\nSAM SYSOP\r\nSAMMY\r\nHARBOR LIGHT\r\n4\r\n10\r\n");
 
-  Visit_Through_The_Entry(game);
+  Play_Through_The_Entry(game, Visit_Date);
   ASSERT_EQ(game.Records().size(), 1u);
 
   // A setting left out keeps its value.

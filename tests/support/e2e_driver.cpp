@@ -223,6 +223,7 @@ void E2e_Driver::Start(const Launch& launch) {
       int flags = ::fcntl(door_socket_, F_GETFD);
       ::fcntl(door_socket_, F_SETFD, flags & ~FD_CLOEXEC);
     }
+    if (launch.user != nullptr) Become(*launch.user);
     if (directory != nullptr && ::chdir(directory) != 0) die(chdir_failed);
     if (hold[0] >= 0) {
       ::close(hold[1]);

@@ -32,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/board_users.hpp"
 #include "support/vterm_screen.hpp"
 
 struct sock_fprog;
@@ -65,6 +66,9 @@ struct Launch {
   // A seccomp filter the child installs once before_exec has returned, just before it runs the
   // program.
   const sock_fprog* seccomp_filter = nullptr;
+  // The user the program runs as (a node's, while the test runs as root); this process's own
+  // when null.
+  const Board_User* user = nullptr;
 };
 
 // What execve needs for a Launch, built before fork (the child may only make async-signal-safe

@@ -52,7 +52,23 @@ void E2e_Game::Run(E2e_Driver& driver, const std::string& command, int player, c
                       std::move(variables),
                       {},
                       before_exec,
-                      seccomp_filter});
+                      seccomp_filter,
+                      user});
+}
+
+void Play_Through_The_Entry(E2e_Game& game, const char* date) {
+  const char* const menu_prompt = "Lair Menu: (? for menu.";
+  E2e_Driver caller(E2e_Driver::Mode::Pty);
+  game.Run(caller, game.Entry_Command(), 0, date);
+  const int seen = Answer_More_Until(caller, {"Enter_IGM", menu_prompt, "Invalid"});
+  ASSERT_GE(seen, 0);
+  ASSERT_NE(seen, 2) << caller.Screen().Dump();
+  if (seen == 0) {
+    caller.Type("A");
+    ASSERT_EQ(Answer_More_Until(caller, {menu_prompt}), 0);
+  }
+  caller.Type("L");
+  EXPECT_EQ(Answer_More_Until_Exit(caller), 0) << caller.Screen().Dump();
 }
 
 std::string E2e_Game::Entry_Command() const {

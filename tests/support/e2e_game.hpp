@@ -52,6 +52,8 @@ class E2e_Game {
   std::function<void(pid_t)> before_exec;
   const sock_fprog* seccomp_filter = nullptr;
   std::vector<std::pair<std::string, std::string>> environment;  // added to Run's own
+  // The user the program runs as, as a node's; this process's own when null.
+  const Board_User* user = nullptr;
   // The module's entry from 3RDPARTY.DAT.
   std::string Entry_Command() const;
 
@@ -63,6 +65,11 @@ class E2e_Game {
   const std::string module_dir;
   std::string program;
 };
+
+// A visit as LORD runs the module's entry in 3RDPARTY.DAT for player 0 on node 1: into the Lair
+// (past the stranger) and out again by L. Fails the test when the visit does not get there or
+// does not end with exit code 0.
+void Play_Through_The_Entry(E2e_Game& game, const char* date);
 
 // Answers every MORE prompt until one of `texts` is on the screen; returns its index, or -1 (and
 // fails the test) when the program ends first or nothing comes for a long while. A prompt is

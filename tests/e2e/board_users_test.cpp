@@ -1,0 +1,136 @@
+// The programs as a board runs them: the nodes as the BBS's unprivileged user, the sysop's
+// commands, the converter and the editor as root. Whatever root makes or rewrites must leave every
+// file usable by the nodes' user, and nothing any of them wrote may be lost.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/files.hpp"
+#include "support/board_users.hpp"
+#include "support/e2e_game.hpp"
+#include "support/old_database.hpp"
+#include "support/script_run.hpp"
+#include "support/tmux_driver.hpp"
+
+namespace murk::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* Visit_Date = "2026-03-10T21:00:00";
+
+// A board whose LORD and module directories belong to the BBS user, LORD's menu file readable by
+// that user alone (and its group), as LORD keeps it.
+struct Board {
+  Board() : game(Setup()) {
+    ::chmod(game.root.Path().c_str(), 0755);
+    Give_To(game.lord_dir, Bbs_User);
+    Give_To(game.module_dir, Bbs_User);
+    ::chmod((game.lord_dir + "3RDPARTY.DAT").c_str(), 0640);
+  }
+  static E2e_Game_Setup Setup() {
+    E2e_Game_Setup setup;
+    setup.installed = false;
+    return setup;
+  }
+  // The program linked into the module directory, as the guide lays a door directory out.
+  std::string Link(const std::string& program) const {
+    const std::string link = game.module_dir + program;
+    fs::create_symlink(std::string(MURK_BIN_DIR) + "/" + program, link);
+    Give_To(link, Bbs_User);
+    return link;
+  }
+  // A visit as the nodes' user through the entry INSTALL wrote.
+  void Visit() {
+    game.user = &Bbs_User;
+    Play_Through_The_Entry(game, Visit_Date);
+    game.user = nullptr;
+  }
+  // Everything in both directories still belongs to the nodes' user.
+  void Expect_All_The_Nodes_Users(const std::string& after) const {
+    for (const std::string& dir : {game.lord_dir, game.module_dir})
+      for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        const Owner_And_Mode owner = Owner_Of(entry.path().string());
+        EXPECT_TRUE(owner.uid == Bbs_User.uid && owner.gid == Bbs_User.gid)
+            << after << ": " << entry.path().string() << " is " << Describe(owner);
+      }
+  }
+  mode_t Mode_Of(const std::string& path) const { return Owner_Of(path).mode; }
+
+  E2e_Game game;
+};
+
+TEST(Board_Users, Root_Commands_Leave_A_Board_The_Nodes_User_Plays_On) {
+  MURK_SKIP_UNLESS_ROOT();
+  Board board;
+  E2e_Game& game = board.game;
+  const std::string root = game.root.Path();
+
+  Script_Run install = Run_Script(
+      root, game.program,
+      {"INSTALL", "--lord-dir", game.lord_dir, "--module-dir", game.module_dir, "--sysop",
+       "Sam Sysop", "--sysop-lord-name", "Sammy", "--bbs", "Harbor Light", "--yes"});
+  ASSERT_EQ(install.code, 0) << install.err;
+  board.Expect_All_The_Nodes_Users("after a root INSTALL");
+  EXPECT_EQ(board.Mode_Of(game.lord_dir + "3RDPARTY.DAT"), 0640u) << "LORD's file keeps its mode";
+  board.Visit();
+  ASSERT_EQ(game.Records().size(), 1u);
+
+  Script_Run config = Run_Script(root, game.program, {"CONFIG", "--visits", "7", "--yes"});
+  ASSERT_EQ(config.code, 0) << config.err;
+  board.Expect_All_The_Nodes_Users("after a root CONFIG");
+
+  // A version 2.70 database converted by root, over the one the visit made.
+  std::vector<Old_Player_Record> old = {Old_Player("Tess Tester", "Tess", 0, -1),
+                                        Old_Player("Bob Other", "Bob", 1, -1)};
+  Replace_File(game.module_dir + "MK27PLAY.DAT", Old_Database_Bytes(old));
+  Give_To(game.module_dir + "MK27PLAY.DAT", Bbs_User);
+  const std::string made_by_the_visit = Read_File(game.module_dir + "MURKPLAY.DAT");
+  Script_Run convert = Run_Script(game.module_dir, board.Link("convmurk"), {});
+  ASSERT_EQ(convert.code, 0) << convert.out << convert.err;
+  EXPECT_EQ(Read_File(game.module_dir + "MURKPLAY.OLD"), made_by_the_visit);
+  board.Expect_All_The_Nodes_Users("after a root convmurk");
+
+  // The editor run by root in the door directory: it asks where the database is, writes
+  // MURKEDIT.CFG, and changes a field.
+  {
+    Tmux_Session editor(Launch{board.Link("murkedit"),
+                               {},
+                               {{"LC_ALL", "C.UTF-8"}, {"MURK_DELAY_SCALE", "0"}},
+                               game.module_dir});
+    ASSERT_TRUE(editor.Wait_For(" Installation "));
+    editor.Send_Keys({"Enter"});
+    ASSERT_TRUE(editor.Wait_For("Record Number: 1 of 2"));
+    editor.Send_Keys({"h"});
+    ASSERT_TRUE(editor.Wait_For("Enter Gold (0-2 Billion)?"));
+    editor.Type("777");
+    editor.Send_Keys({"Enter"});
+    ASSERT_TRUE(editor.Wait_For("(H) Gold Coins: 777"));
+    editor.Send_Keys({"q"});
+    ASSERT_TRUE(editor.Wait_For("MURKEDIT.EXE v1.10"));
+    editor.Send_Keys({"Enter"});
+    ASSERT_EQ(editor.Wait_Exit(), 0);
+  }
+  board.Expect_All_The_Nodes_Users("after a root murkedit");
+
+  board.Visit();
+  const std::vector<Player_Record> records = game.Records();
+  ASSERT_EQ(records.size(), 2u) << "the converted records are all there";
+  EXPECT_EQ(records[0].Real_Name(), "Tess Tester");
+  EXPECT_EQ(records[0].Gold_Today(), 777) << "the editor's change stays";
+  EXPECT_EQ(records[1].Real_Name(), "Bob Other");
+
+  const std::string lord_menu = Read_File(game.lord_dir + "3RDPARTY.DAT");
+  Script_Run remove = Run_Script(root, game.program, {"REMOVE", "--keep-data", "--yes"});
+  ASSERT_EQ(remove.code, 0) << remove.err;
+  board.Expect_All_The_Nodes_Users("after a root REMOVE");
+  EXPECT_EQ(board.Mode_Of(game.lord_dir + "3RDPARTY.DAT"), 0640u);
+  EXPECT_EQ(lord_menu.find(game.program), lord_menu.rfind(game.program)) << lord_menu;
+  EXPECT_EQ(Read_File(game.lord_dir + "3RDPARTY.DAT").find(game.program), std::string::npos);
+}
+
+}  // namespace
+}  // namespace murk::test
