@@ -181,7 +181,7 @@ bool foreign_is_stale(const Lock_Context& locks, std::vector<Foreign_Seen>& seen
 
 std::shared_ptr<Lock_Gate> open_gate(const std::string& lock_path) {
   auto gate = std::make_shared<Lock_Gate>();
-  gate->handle = Open_Gate(Directory_Of(lock_path), Gate_Folder, Name_Of(lock_path), lock_path);
+  gate->handle = Open_Gate(Directory_Of(lock_path), Gate_Folder, Name_Of(lock_path));
   gate->owner_pid = Own_Process_Id();
   return gate;
 }
@@ -565,7 +565,7 @@ bool Lock_Held_By_Live_Process(const std::string& lock_path) {
       Directory_Of(lock_path) + Gate_Folder + "/" + Upper_Copy(Name_Of(lock_path));
   if (Look_At_Name(gate_path).kind != Name_Seen::Kind::Regular) return false;
   Lock_Handle gate =
-      Open_Gate(Directory_Of(lock_path), Gate_Folder, Upper_Copy(Name_Of(lock_path)), lock_path);
+      Open_Gate(Directory_Of(lock_path), Gate_Folder, Upper_Copy(Name_Of(lock_path)));
   return Try_Kernel_Lock(gate, Hold, lock_path) == Kernel_Lock::Busy;
 }
 

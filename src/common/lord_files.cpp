@@ -29,7 +29,7 @@ std::optional<Lord_Player> Read_Lord_Player(const Lock_Context& locks, const std
   if (index < 0) return std::nullopt;
   File_Lock lock = Lock_File(locks, path);
   if (!File_Exists(path)) return std::nullopt;
-  Record_File file(path, Lord_Player::Record_Size, Record_File::Mode::Existing);
+  Record_File file(path, Lord_Player::Record_Size, Record_File::Mode::Read_Only);
   Lord_Player player;
   if (!file.Read(static_cast<std::size_t>(index), player.Bytes())) return std::nullopt;
   return player;
@@ -38,7 +38,7 @@ std::optional<Lord_Player> Read_Lord_Player(const Lock_Context& locks, const std
 void Write_Lord_Player(const Lock_Context& locks, const std::string& path, int index,
                        const Lord_Player& player) {
   File_Lock lock = Lock_File(locks, path);
-  Record_File file(path, Lord_Player::Record_Size, Record_File::Mode::Existing);
+  Record_File file(path, Lord_Player::Record_Size, Record_File::Mode::Read_Write);
   if (index < 0 || static_cast<std::size_t>(index) >= file.Record_Count())
     throw Io_Error("writing record " + std::to_string(index) + " of", file.path(), ERANGE);
   file.Write(static_cast<std::size_t>(index), player.Bytes());
@@ -47,7 +47,7 @@ void Write_Lord_Player(const Lock_Context& locks, const std::string& path, int i
 Lord_Player Update_Lord_Player(const Lock_Context& locks, const std::string& path, int index,
                                const std::function<void(Lord_Player&)>& change) {
   File_Lock lock = Lock_File(locks, path);
-  Record_File file(path, Lord_Player::Record_Size, Record_File::Mode::Existing);
+  Record_File file(path, Lord_Player::Record_Size, Record_File::Mode::Read_Write);
   Lord_Player player;
   if (index < 0 || !file.Read(static_cast<std::size_t>(index), player.Bytes()))
     throw Io_Error("writing record " + std::to_string(index) + " of", file.path(), ERANGE);
@@ -60,7 +60,7 @@ Lord_Player Update_Lord_Player(const Lock_Context& locks, const std::string& pat
 int Lord_Player_Count(const Lock_Context& locks, const std::string& path) {
   File_Lock lock = Lock_File(locks, path);
   if (!File_Exists(path)) return 0;
-  Record_File file(path, Lord_Player::Record_Size, Record_File::Mode::Existing);
+  Record_File file(path, Lord_Player::Record_Size, Record_File::Mode::Read_Only);
   return static_cast<int>(file.Record_Count());
 }
 

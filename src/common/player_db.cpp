@@ -14,7 +14,7 @@ std::vector<Player_Record> Read_All_Records(const Lock_Context& locks, const std
   File_Lock lock = Lock_File(locks, path);
   std::vector<Player_Record> records;
   if (!File_Exists(path)) return records;
-  Record_File file(path, Player_Record::Record_Size, Record_File::Mode::Existing);
+  Record_File file(path, Player_Record::Record_Size, Record_File::Mode::Read_Only);
   std::size_t count = file.Record_Count();
   records.resize(count);
   for (std::size_t i = 0; i < count; ++i)
@@ -25,7 +25,7 @@ std::vector<Player_Record> Read_All_Records(const Lock_Context& locks, const std
 int Record_Count(const Lock_Context& locks, const std::string& path) {
   File_Lock lock = Lock_File(locks, path);
   if (!File_Exists(path)) return 0;
-  Record_File file(path, Player_Record::Record_Size, Record_File::Mode::Existing);
+  Record_File file(path, Player_Record::Record_Size, Record_File::Mode::Read_Only);
   return static_cast<int>(file.Record_Count());
 }
 
@@ -34,7 +34,7 @@ std::optional<Player_Record> Read_Record(const Lock_Context& locks, const std::s
   if (index < 0) return std::nullopt;
   File_Lock lock = Lock_File(locks, path);
   if (!File_Exists(path)) return std::nullopt;
-  Record_File file(path, Player_Record::Record_Size, Record_File::Mode::Existing);
+  Record_File file(path, Player_Record::Record_Size, Record_File::Mode::Read_Only);
   Player_Record record;
   if (!file.Read(static_cast<std::size_t>(index), record.Bytes())) return std::nullopt;
   return record;
@@ -49,7 +49,7 @@ Store_Result Store_Player_Record(const Lock_Context& locks, const std::string& p
   File_Lock lock = Lock_File(locks, path);
   Store_Result result;
   if (!File_Exists(path)) return result;
-  Record_File file(path, Player_Record::Record_Size, Record_File::Mode::Existing);
+  Record_File file(path, Player_Record::Record_Size, Record_File::Mode::Read_Write);
   const int count = static_cast<int>(file.Record_Count());
   Player_Record there;
   auto is_mine = [&](int at) {

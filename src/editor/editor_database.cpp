@@ -39,7 +39,7 @@ bool same_identity(const Player_Record& a, const Player_Record& b) {
 
 Loaded_Record Load_Record(const Lock_Context& locks, const std::string& path, int index, int step) {
   File_Lock lock = Lock_File(locks, path);
-  const Record_File file(path, Player_Record::Record_Size, Record_File::Mode::Existing);
+  const Record_File file(path, Player_Record::Record_Size, Record_File::Mode::Read_Only);
   Loaded_Record loaded;
   loaded.size = size_of(file);
   const int reachable = loaded.size.Reachable();
@@ -54,7 +54,7 @@ Edit_Result Edit_Record(const Lock_Context& locks, const std::string& path, int 
                         const Player_Record& shown,
                         const std::function<void(Player_Record&)>& change) {
   File_Lock lock = Lock_File(locks, path);
-  Record_File file(path, Player_Record::Record_Size, Record_File::Mode::Existing);
+  Record_File file(path, Player_Record::Record_Size, Record_File::Mode::Read_Write);
   Edit_Result result;
   result.size = size_of(file);
   result.record = shown;

@@ -94,6 +94,9 @@ int Run_Editor(const std::string& directory, bool debug, const Settings& setting
     Report_Missing_Database(signals, database);
     return Exit_Done;
   }
+  // Every key changes the file: one that may not be written ends the editor before it shows a
+  // record (run-time error 5, naming the file and its owner).
+  Require_Writable(database);
   if (!console) console.emplace(signals, options);
   Console_Dialogs dialogs(*console);
   Lock_Context locks{.program = "murkedit"};

@@ -1,9 +1,14 @@
 #include "platform/file_owners.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
+#include <vector>
 
 #include "platform/files.hpp"
 
@@ -13,6 +18,61 @@ namespace {
 std::string directory_of(const std::string& path) {
   std::string dir = Directory_Of(path);
   return dir.empty() ? "." : dir;
+}
+
+// A name as the system's user database gives it, else the number.
+std::string user_name(uid_t uid) {
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
+    return found->pw_name;
+  return std::to_string(uid);
+}
+
+std::string group_name(gid_t gid) {
+  std::vector<char> buffer(16384);
+  group entry{};
+  group* found = nullptr;
+  if (::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
+    return found->gr_name;
+  return std::to_string(gid);
+}
+
+// A path as a shell takes it back: as it is when it holds nothing a shell reads otherwise.
+std::string shell_word(const std::string& path) {
+  bool plain = !path.empty();
+  for (const char c : path)
+    plain = plain && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      std::string_view("/._-+:@%,=").find(c) != std::string_view::npos);
+  if (plain) return path;
+  std::string quoted = "'";
+  for (const char c : path)
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+bool usable(const std::string& path, bool folder) {
+  return ::faccessat(AT_FDCWD, path.c_str(), folder ? W_OK | X_OK : R_OK | W_OK, AT_EACCESS) == 0;
+}
+
+// Whether the folder holds an entry that belongs to `uid`.
+bool holds_entries_of(const std::string& folder, uid_t uid) {
+  DIR* listing = ::opendir(folder.c_str());
+  if (listing == nullptr) return false;
+  bool found = false;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    struct stat info;
+    if (name != "." && name != ".." &&
+        ::fstatat(::dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        info.st_uid == uid) {
+      found = true;
+      break;
+    }
+  }
+  ::closedir(listing);
+  return found;
 }
 
 }  // namespace
@@ -75,6 +135,42 @@ int Write_Refusal(const std::string& path) {
   if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return 0;
   const int error = errno;
   return error == EACCES || error == EPERM || error == EROFS ? error : 0;
+}
+
+std::string Access_Advice(const std::string& path) {
+  const uid_t me = ::geteuid();
+  if (me == 0) return "";
+  // The file when it is the one refused, else the folder it stands in (which refused to make it,
+  // or to rename it).
+  std::string refused = path;
+  struct stat info;
+  bool found = ::lstat(path.c_str(), &info) == 0;
+  if (!found || usable(path, S_ISDIR(info.st_mode))) {
+    refused = directory_of(path);
+    found = ::stat(refused.c_str(), &info) == 0;
+    if (!found || usable(refused, true)) return "";
+  }
+  const bool folder = S_ISDIR(info.st_mode);
+  if (info.st_uid == me)
+    return "; " + refused + " is not writable, though it is yours; mend it with: chmod u+w" +
+           (folder ? "x " : " ") + shell_word(refused);
+  // What an earlier run by another user left (a lock folder made by root, say) is mended at once:
+  // a folder with the whole of its contents when it holds more of that owner's, a file together
+  // with its folder when that is the owner's too and unusable as well.
+  std::string mended = refused;
+  std::string recursive;
+  const std::string parent = directory_of(refused);
+  struct stat dir;
+  if (folder ? holds_entries_of(refused, info.st_uid)
+             : ::stat(parent.c_str(), &dir) == 0 && dir.st_uid == info.st_uid &&
+                   !usable(parent, true)) {
+    if (!folder) mended = parent;
+    recursive = "-R ";
+  }
+  const std::string me_name = user_name(me);
+  return "; " + refused + " belongs to " + user_name(info.st_uid) + ":" + group_name(info.st_gid) +
+         ", not to " + me_name + " who runs this; mend it with: chown " + recursive + me_name +
+         ":" + group_name(::getegid()) + " " + shell_word(mended);
 }
 
 }  // namespace murk

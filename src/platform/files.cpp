@@ -330,6 +330,10 @@ void Rename_File(const std::string& from, const std::string& to) {
     throw Io_Error("renaming", real_from, errno);
 }
 
+void Require_Writable(const std::string& path) {
+  require_writable(link_target(Resolve_Path(path)));
+}
+
 bool Replace_With_Copy(const std::string& source, const std::string& target) {
   std::string real_source = Resolve_Path(source);
   Fd in(::open(real_source.c_str(), O_RDONLY | O_CLOEXEC));
@@ -355,15 +359,23 @@ bool Replace_With_Copy(const std::string& source, const std::string& target) {
 
 Record_File::Record_File(const std::string& path, std::size_t record_size, Mode mode)
     : path_(Resolve_Path(path)), record_size_(record_size) {
-  int flags = O_RDWR | O_CLOEXEC;
-  if (mode == Mode::Truncate) flags |= O_TRUNC;
-  fd_ = mode == Mode::Existing ? ::open(path_.c_str(), flags) : Open_Or_Create(path_, flags);
-  if (fd_ < 0) {
-    // A file that may only be read (LORD's data on a read-only share) can still be read from.
-    if ((errno == EACCES || errno == EROFS) && mode == Mode::Existing)
+  // A file that is to be written is opened for writing at once, so a file this process may not
+  // write is that error (5, access denied), not a write error at the first record written.
+  switch (mode) {
+    case Mode::Read_Only:
       fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) throw Io_Error("opening", path_, errno);
+      break;
+    case Mode::Read_Write:
+      fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+      break;
+    case Mode::Create_If_Missing:
+      fd_ = Open_Or_Create(path_, O_RDWR | O_CLOEXEC);
+      break;
+    case Mode::Truncate:
+      fd_ = Open_Or_Create(path_, O_RDWR | O_TRUNC | O_CLOEXEC);
+      break;
   }
+  if (fd_ < 0) throw Io_Error("opening", path_, errno);
 }
 
 Record_File::~Record_File() {

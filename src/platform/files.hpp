@@ -84,7 +84,7 @@ std::string Join_Lines(const std::vector<std::string>& lines);
 //  - a rewritten file (Replace_File, Replace_With_Copy, Rename_File's target) keeps the owner,
 //    group and mode of the file it replaces (another user than root keeps at least the group),
 //    and a file this process may not write is not replaced by a rename either: that is the
-//    Io_Error of opening it;
+//    Io_Error of opening it for writing;
 //  - a new file or folder made by root takes the owner and group of the directory it is made in;
 //  - a new file or folder whose group is its directory's is group-writable where the directory
 //    is, whatever the umask, and a new folder keeps a set-group-ID directory's mark.
@@ -118,10 +118,20 @@ void Rename_File(const std::string& from, const std::string& to);
 // `target` untouched) when the source cannot be opened; a failed write throws Io_Error.
 bool Replace_With_Copy(const std::string& source, const std::string& target);
 
-// A file of fixed-size records, opened for reading and writing.
+// Throws the Io_Error of opening the file for writing when it exists and this process may not
+// write it: for a program that finds out at its start, before it has shown or changed anything.
+void Require_Writable(const std::string& path);
+
+// For an error message: when this process was refused the file or folder at `path` (or the
+// folder it was to be made in), who owns it if that is not the user running, and the command that
+// mends it, as "; <path> belongs to ...; mend it with: chown ..."; "" when there is nothing to
+// add.
+std::string Access_Advice(const std::string& path);
+
+// A file of fixed-size records: read only, or read and written.
 class Record_File {
  public:
-  enum class Mode { Existing, Create_If_Missing, Truncate };
+  enum class Mode { Read_Only, Read_Write, Create_If_Missing, Truncate };
   Record_File(const std::string& path, std::size_t record_size, Mode mode);
   ~Record_File();
   Record_File(const Record_File&) = delete;

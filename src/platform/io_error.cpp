@@ -62,6 +62,9 @@ std::string describe(const std::string& operation, const std::string& path, int 
     text += std::string(": ") + std::strerror(error);
   text += ") " + operation + " " + name;
   if (!dir.empty()) text += " in " + dir;
+  // Refused: whose file it is and how to mend it, since a board's nodes and its sysop's commands
+  // often run as different users.
+  if (error == EACCES || error == EPERM) text += Access_Advice(path);
   return text;
 }
 

@@ -35,31 +35,31 @@ void remove_at(int dir_fd, const char* name, const std::string& reported) {
 }
 
 // The gate directory, opened as a directory and never through a link; made, and settled as a new
-// folder of `dir`, when missing.
-int open_gate_dir(const std::string& dir, const std::string& gate_dir,
-                  const std::string& lock_path) {
+// folder of `dir`, when missing. Its failures name the folder itself.
+int open_gate_dir(const std::string& dir, const std::string& gate_dir) {
   const std::string parent = dir.empty() ? "." : dir;
+  const std::string reported = dir + gate_dir;
   Fd parent_fd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (parent_fd.get() < 0) throw Io_Error("creating", lock_path, errno);
+  if (parent_fd.get() < 0) throw Io_Error("opening", parent, errno);
   bool made = false;
   for (int attempt = 0;; ++attempt) {
     int fd = ::openat(parent_fd.get(), gate_dir.c_str(),
                       O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) {
-      if (made) Settle_New(fd, dir + gate_dir);
+      if (made) Settle_New(fd, reported);
       return fd;
     }
-    if (attempt >= 3) throw Io_Error("creating", lock_path, errno);
+    if (attempt >= 3) throw Io_Error("creating", reported, errno);
     if (errno == ENOENT) {
       if (::mkdirat(parent_fd.get(), gate_dir.c_str(), 0777) == 0)
         made = true;
       else if (errno != EEXIST)
-        throw Io_Error("creating", lock_path, errno);
+        throw Io_Error("creating", reported, errno);
     } else if (errno == ELOOP || errno == ENOTDIR) {
       // Something that is no directory of ours stands where the gates live: it goes.
-      remove_at(parent_fd.get(), gate_dir.c_str(), lock_path);
+      remove_at(parent_fd.get(), gate_dir.c_str(), reported);
     } else {
-      throw Io_Error("creating", lock_path, errno);
+      throw Io_Error("opening", reported, errno);
     }
   }
 }
@@ -147,17 +147,20 @@ bool Remove_Name(const std::string& path) {
   throw Io_Error("deleting", path, errno);
 }
 
-Lock_Handle Open_Gate(const std::string& dir, const std::string& gate_dir, const std::string& name,
-                      const std::string& lock_path) {
-  Fd gates(open_gate_dir(dir, gate_dir, lock_path));
+Lock_Handle Open_Gate(const std::string& dir, const std::string& gate_dir,
+                      const std::string& name) {
+  Fd gates(open_gate_dir(dir, gate_dir));
+  const std::string reported = dir + gate_dir + "/" + name;
   for (int attempt = 0;; ++attempt) {
     // Opened for writing (a record lock that excludes needs it; nothing is ever written), never
     // through a link, and without waiting should a FIFO stand there.
     constexpr int Flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    const char* operation = "opening";
     int fd = ::openat(gates.get(), name.c_str(), Flags);
     if (fd < 0 && errno == ENOENT) {
+      operation = "creating";
       fd = ::openat(gates.get(), name.c_str(), Flags | O_CREAT | O_EXCL, 0666);
-      if (fd >= 0) Settle_New(fd, dir + gate_dir + "/" + name);
+      if (fd >= 0) Settle_New(fd, reported);
       if (fd < 0 && errno == EEXIST && attempt < 3) continue;  // made by another process meanwhile
     }
     if (fd >= 0) {
@@ -168,11 +171,11 @@ Lock_Handle Open_Gate(const std::string& dir, const std::string& gate_dir, const
       ::close(fd);
       errno = EINVAL;
     }
-    if (attempt >= 3) throw Io_Error("creating", lock_path, errno);
+    if (attempt >= 3) throw Io_Error(operation, reported, errno);
     if (errno == ELOOP || errno == EINVAL || errno == EISDIR || errno == ENXIO)
-      remove_at(gates.get(), name.c_str(), lock_path);
+      remove_at(gates.get(), name.c_str(), reported);
     else
-      throw Io_Error("creating", lock_path, errno);
+      throw Io_Error(operation, reported, errno);
   }
 }
 

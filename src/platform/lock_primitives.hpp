@@ -86,12 +86,11 @@ std::string Read_Start_Of(const std::string& path, std::size_t size);
 bool Remove_Name(const std::string& path);
 
 // The permanent file `dir` + `gate_dir` + "/" + `name` whose kernel lock stands for the lock file
-// `lock_path`, made (with its directory) when missing. Neither the directory nor the file is taken
-// through a link: a link, FIFO or other odd name in their place is removed and made anew. Both
-// are made usable by the user the nodes run as (see "Who may use what the programs make" in
-// platform/files.hpp). Failures are reported as Io_Error naming `lock_path`.
-Lock_Handle Open_Gate(const std::string& dir, const std::string& gate_dir, const std::string& name,
-                      const std::string& lock_path);
+// of that name in `dir`, made (with its directory) when missing. Neither the directory nor the file
+// is taken through a link: a link, FIFO or other odd name in their place is removed and made anew.
+// Both are made usable by the user the nodes run as (see "Who may use what the programs make" in
+// platform/files.hpp). Failures are reported as Io_Error naming the folder or the file itself.
+Lock_Handle Open_Gate(const std::string& dir, const std::string& gate_dir, const std::string& name);
 // Small numbers kept in the permanent file for the processes that share it: 64-bit words at
 // `slot` 0, 1, ... (0 for a word the file does not hold). The file is only ever one that Open_Gate
 // made or checked: a plain file with one name. A word that cannot be written is left as it was.

@@ -153,6 +153,10 @@ std::string Two_Digits(int n) {
 void Igm_Main(Session& session) {
   Terminal& door = session.door;
   Load_Lord_Player(session);
+  // A visit writes both records: one it may not write ends it here (run-time error 5, naming
+  // the file and its owner) rather than in the middle of the visit.
+  Require_Writable(session.paths.Lord_Players());
+  Require_Writable(session.paths.Player_Db());
   if (session.door.Minutes_Left() < session.info.Minutes_Left)
     session.door.Set_Minutes_Left(session.info.Minutes_Left);
   session.door.Set_Author(std::string(Author_Name).substr(0, 30));

@@ -10,6 +10,7 @@
 
 #include "platform/files.hpp"
 #include "support/board_users.hpp"
+#include "support/drop_support.hpp"
 #include "support/e2e_game.hpp"
 #include "support/old_database.hpp"
 #include "support/script_run.hpp"
@@ -25,15 +26,15 @@ constexpr const char* Visit_Date = "2026-03-10T21:00:00";
 // A board whose LORD and module directories belong to the BBS user, LORD's menu file readable by
 // that user alone (and its group), as LORD keeps it.
 struct Board {
-  Board() : game(Setup()) {
+  explicit Board(bool installed = false) : game(Setup(installed)) {
     ::chmod(game.root.Path().c_str(), 0755);
     Give_To(game.lord_dir, Bbs_User);
     Give_To(game.module_dir, Bbs_User);
     ::chmod((game.lord_dir + "3RDPARTY.DAT").c_str(), 0640);
   }
-  static E2e_Game_Setup Setup() {
+  static E2e_Game_Setup Setup(bool installed) {
     E2e_Game_Setup setup;
-    setup.installed = false;
+    setup.installed = installed;
     return setup;
   }
   // The program linked into the module directory, as the guide lays a door directory out.
@@ -130,6 +131,38 @@ TEST(Board_Users, Root_Commands_Leave_A_Board_The_Nodes_User_Plays_On) {
   EXPECT_EQ(board.Mode_Of(game.lord_dir + "3RDPARTY.DAT"), 0640u);
   EXPECT_EQ(lord_menu.find(game.program), lord_menu.rfind(game.program)) << lord_menu;
   EXPECT_EQ(Read_File(game.lord_dir + "3RDPARTY.DAT").find(game.program), std::string::npos);
+}
+
+// A database the nodes' user may not write (root's, as an earlier convmurk run by root left it):
+// the visit and the editor say so at their start, naming the file, its owner and the mend, and
+// change nothing.
+TEST(Board_Users, A_Database_The_Nodes_User_Cannot_Write_Is_Named_At_The_Start) {
+  MURK_SKIP_UNLESS_ROOT();
+  Board board(true);
+  E2e_Game& game = board.game;
+  const std::string database = game.module_dir + "MURKPLAY.DAT";
+  Replace_File(database, std::string(108, '\0'));
+  ::chown(database.c_str(), 0, 0);
+  const std::string told = "Run-time error 5 (file access denied) opening MURKPLAY.DAT in " +
+                           game.module_dir + "; " + database + " belongs to root:root, not to " +
+                           std::to_string(Bbs_User.uid) + " who runs this; mend it with: chown " +
+                           std::to_string(Bbs_User.uid) + ":" + std::to_string(Board_Group) + " " +
+                           database;
+
+  E2e_Driver caller(E2e_Driver::Mode::Socket);
+  game.user = &Bbs_User;
+  game.Run(caller, game.Entry_Command(), 0, Visit_Date);
+  EXPECT_EQ(caller.Wait_Exit(), 5);
+  EXPECT_NE(caller.Local_Output().find(told), std::string::npos) << caller.Local_Output();
+  EXPECT_NE(Plain_Text(caller.Received()).find("Run-time error 5 (file access denied)"),
+            std::string::npos);
+
+  Replace_File(game.module_dir + "MURKEDIT.CFG", "\r\n");
+  Give_To(game.module_dir + "MURKEDIT.CFG", Bbs_User);
+  Script_Run editor = Run_Script(game.module_dir, board.Link("murkedit"), {}, &Bbs_User);
+  EXPECT_EQ(editor.code, 5);
+  EXPECT_EQ(editor.err, "murkedit: " + told + "\n");
+  EXPECT_EQ(Read_File(database), std::string(108, '\0'));
 }
 
 }  // namespace

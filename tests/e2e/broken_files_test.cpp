@@ -362,7 +362,7 @@ std::vector<Broken_Case> Cases() {
                      if (!guard->Made()) return nullptr;
                      return guard;
                    },
-                   {"PLAYER.DAX", "Run-time error 5", "file access denied"},
+                   {"creating .murklock in ", "Run-time error 5", "file access denied"},
                    false,
                    {}});
 
@@ -372,7 +372,7 @@ std::vector<Broken_Case> Cases() {
                      if (!guard->Made()) return nullptr;
                      return guard;
                    },
-                   {"MURKHOL3.DAX", "Run-time error 5", "file access denied"},
+                   {"creating .murklock in ", "Run-time error 5", "file access denied"},
                    false,
                    {"Lord/INFO.1", "Lord/PLAYER.DAT"}});
 

@@ -8,6 +8,7 @@
 
 #include "common/lock_file.hpp"
 #include "platform/files.hpp"
+#include "platform/io_error.hpp"
 #include "support/board_users.hpp"
 #include "support/visit_fixture.hpp"
 
@@ -161,6 +162,80 @@ TEST(File_Owners, A_Sysop_Account_Sharing_The_Group_Leaves_Files_The_Nodes_Can_W
                    }),
             0);
   EXPECT_EQ(Read_File(dir + "MURKTALK.TXT"), "gossip\r\nmore gossip\r\n");
+}
+
+// What a refused open says, run as the nodes' user: the real file (inside .murklock/ when that is
+// the one), its owner, and the command that mends it. A file that may not be written is neither
+// written nor replaced by a rename, and a record file to be written says so when it is opened.
+TEST(File_Owners, A_Refused_File_Is_Left_As_It_Was_And_Named_With_Its_Owner_And_Mend) {
+  MURK_SKIP_UNLESS_ROOT();
+  Temp_Dir root;
+  const std::string dir = Board_Dir(root, "Lord", Bbs, Board_Group, 0755);
+  Replace_File(dir + "3RDPARTY.DAT", "LORD's own\r\n");
+  ::chown((dir + "3RDPARTY.DAT").c_str(), Bbs, Board_Group);
+  ::chmod((dir + "3RDPARTY.DAT").c_str(), 0444);
+  // Root's, as an earlier convmurk run by root left it.
+  Replace_File(dir + "MURKPLAY.DAT", std::string(108, 'x'));
+  ::chown((dir + "MURKPLAY.DAT").c_str(), 0, 0);
+  // The lock folder as an earlier version run by root left it.
+  ::mkdir((dir + ".murklock").c_str(), 0755);
+  Replace_File(dir + ".murklock/PLAYER.DAX", "");
+  const std::string user = std::to_string(Bbs) + ":" + std::to_string(Board_Group);
+
+  struct Refusal {
+    const char* what;
+    std::function<void()> attempt;
+    std::string message;
+  };
+  const std::vector<Refusal> refusals = {
+      {"rewrite of a read-only file", [&] { Replace_File(dir + "3RDPARTY.DAT", "changed\r\n"); },
+       "Run-time error 5 (file access denied) opening 3RDPARTY.DAT in " + dir + "; " + dir +
+           "3RDPARTY.DAT is not writable, though it is yours; mend it with: chmod u+w " + dir +
+           "3RDPARTY.DAT"},
+      {"rename over it",
+       [&] {
+         Replace_File(dir + "3RDPARTY.xyz", "changed\r\n");
+         Rename_File(dir + "3RDPARTY.xyz", dir + "3RDPARTY.DAT");
+       },
+       "Run-time error 5 (file access denied) opening 3RDPARTY.DAT in " + dir + "; " + dir +
+           "3RDPARTY.DAT is not writable, though it is yours; mend it with: chmod u+w " + dir +
+           "3RDPARTY.DAT"},
+      {"record file to be written",
+       [&] { Record_File file(dir + "MURKPLAY.DAT", 108, Record_File::Mode::Read_Write); },
+       "Run-time error 5 (file access denied) opening MURKPLAY.DAT in " + dir + "; " + dir +
+           "MURKPLAY.DAT belongs to root:root, not to " + std::to_string(Bbs) +
+           " who runs this; mend it with: chown " + user + " " + dir + "MURKPLAY.DAT"},
+      {"lock in an old folder",
+       [&] {
+         const Lock_Context locks;
+         File_Lock lock = Lock_File(locks, dir + "PLAYER.DAT");
+       },
+       "Run-time error 5 (file access denied) opening PLAYER.DAX in " + dir + ".murklock/; " + dir +
+           ".murklock/PLAYER.DAX belongs to root:root, not to " + std::to_string(Bbs) +
+           " who runs this; mend it with: chown -R " + user + " " + dir + ".murklock/"},
+  };
+  for (const Refusal& refusal : refusals) {
+    const int code = Run_As(Bbs_User, [&] {
+      try {
+        refusal.attempt();
+      } catch (const Io_Error& error) {
+        if (error.what() == refusal.message && error.run_time_code() == 5) return 0;
+        std::fprintf(stderr, "%s\n", error.what());
+        return 2;
+      }
+      return 1;
+    });
+    EXPECT_EQ(code, 0) << refusal.what << ": expected\n" << refusal.message;
+  }
+  EXPECT_EQ(Read_File(dir + "3RDPARTY.DAT"), "LORD's own\r\n");
+  EXPECT_EQ(Owner_Of(dir + "3RDPARTY.DAT"), (Owner_And_Mode{Bbs, Board_Group, 0444}));
+  // Reading needs no more than reading.
+  EXPECT_EQ(Run_As(Bbs_User,
+                   [&] {
+                     Record_File file(dir + "MURKPLAY.DAT", 108, Record_File::Mode::Read_Only);
+                     return file.Record_Count() == 1 ? 0 : 1;
+                   }),
+            0);
 }
 
 }  // namespace

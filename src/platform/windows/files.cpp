@@ -338,16 +338,28 @@ bool Replace_With_Copy(const std::string& source, const std::string& target) {
   return true;
 }
 
+void Require_Writable(const std::string& path) {
+  Handle file(open_file(path, GENERIC_WRITE, OPEN_EXISTING));
+  if (file.valid()) return;
+  const DWORD error = ::GetLastError();
+  if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT)
+    throw Io_Error("opening", path, Last_Errno());
+}
+
+std::string Access_Advice(const std::string&) {
+  // Windows tells no owner that a command line could mend; the error's own words say enough.
+  return "";
+}
+
 Record_File::Record_File(const std::string& path, std::size_t record_size, Mode mode)
     : path_(path), record_size_(record_size) {
-  DWORD disposition = mode == Mode::Existing            ? OPEN_EXISTING
-                      : mode == Mode::Create_If_Missing ? OPEN_ALWAYS
-                                                        : CREATE_ALWAYS;
-  HANDLE handle = open_file(path_, GENERIC_READ | GENERIC_WRITE, disposition);
-  // A file that may only be read (LORD's data on a read-only share) can still be read from.
-  if (handle == INVALID_HANDLE_VALUE && mode == Mode::Existing &&
-      (::GetLastError() == ERROR_ACCESS_DENIED || ::GetLastError() == ERROR_WRITE_PROTECT))
-    handle = open_file(path_, GENERIC_READ, OPEN_EXISTING);
+  const DWORD disposition = mode == Mode::Read_Only || mode == Mode::Read_Write ? OPEN_EXISTING
+                            : mode == Mode::Create_If_Missing                   ? OPEN_ALWAYS
+                                                                                : CREATE_ALWAYS;
+  const DWORD access = mode == Mode::Read_Only ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+  // A file that is to be written is opened for writing at once, so a file this process may not
+  // write is that error (5, access denied), not a write error at the first record written.
+  HANDLE handle = open_file(path_, access, disposition);
   if (handle == INVALID_HANDLE_VALUE) throw Io_Error("opening", path_, Last_Errno());
   fd_ = windows::Handle_To_Int(handle);
 }

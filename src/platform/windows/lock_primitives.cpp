@@ -157,18 +157,18 @@ bool Remove_Name(const std::string& path) {
   throw Io_Error("deleting", path, Errno_Of(error));
 }
 
-Lock_Handle Open_Gate(const std::string& dir, const std::string& gate_dir, const std::string& name,
-                      const std::string& lock_path) {
+Lock_Handle Open_Gate(const std::string& dir, const std::string& gate_dir,
+                      const std::string& name) {
   const std::string folder = dir + gate_dir;
   const std::string path = folder + "\\" + name;
   for (int attempt = 0;; ++attempt) {
     if (!::CreateDirectoryA(folder.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
-      throw Io_Error("creating", lock_path, Last_Errno());
+      throw Io_Error("creating", folder, Last_Errno());
     const DWORD attributes = ::GetFileAttributesA(folder.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES &&
         (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))) {
       // Something that is no directory of ours stands where the gates live: it goes.
-      if (attempt >= 3) throw Io_Error("creating", lock_path, ENOTDIR);
+      if (attempt >= 3) throw Io_Error("creating", folder, ENOTDIR);
       Remove_Name(folder);
       continue;
     }
@@ -180,7 +180,7 @@ Lock_Handle Open_Gate(const std::string& dir, const std::string& gate_dir, const
         return Lock_Handle_Access::make(gate);
       ::CloseHandle(gate);
     }
-    if (attempt >= 3) throw Io_Error("creating", lock_path, Last_Errno());
+    if (attempt >= 3) throw Io_Error("opening", path, Last_Errno());
     Remove_Name(path);
   }
 }
