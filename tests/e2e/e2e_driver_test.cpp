@@ -250,5 +250,38 @@ TEST(E2e_Driver_Test, GoldenScreensReportTheRowsWhoseTextOrColoursDiffer) {
   EXPECT_EQ(messages.find("row 4"), std::string::npos) << messages;
 }
 
+TEST(E2e_Driver_Test, TheScreensOfARunKeepWhatScrollsOffOrIsWipedUnseenAndEveryMorePrompt) {
+  std::string output;
+  for (int line = 1; line <= 30; ++line)
+    output += "line " + std::to_string(line) + "\r\n";
+  output += "  <MORE>";
+  const std::size_t more_prompt = output.size();
+  // The prompt erased once answered; a screen wiped before anyone saw it; a last line.
+  output += "\r            \r\x1b[2J\x1b[Hwiped\x1b[2J\x1b[Hend";
+  // Waiting twice at the prompt shows nothing new the second time.
+  const std::vector<Golden_Screen> screens = Screens_Seen(output, {more_prompt, more_prompt});
+
+  ASSERT_EQ(screens.size(), 4u);
+  // Kept as line 1 was about to scroll off.
+  EXPECT_EQ(screens[0].rows[0], "line 1");
+  EXPECT_EQ(screens[0].rows[24], "line 25");
+  // Lines 2 to 6 scrolled off seen; the prompt waits below line 30.
+  EXPECT_EQ(screens[1].rows[0], "line 7");
+  EXPECT_EQ(screens[1].rows[23], "line 30");
+  EXPECT_EQ(screens[1].rows[24], "  <MORE>");
+  EXPECT_EQ(screens[2].rows[0], "wiped");
+  EXPECT_EQ(screens[3].rows[0], "end");
+
+  // Text that wraps at the last column of the last row scrolls a row off that no screen kept.
+  std::string wrapping;
+  for (int line = 1; line <= 24; ++line)
+    wrapping += "line " + std::to_string(line) + "\r\n";
+  wrapping += std::string(81, 'x');
+  EXPECT_NE(failure_messages([&] {
+              Screens_Seen(wrapping, {});
+            }).find("a row scrolled off that no screen shows"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace murk::test

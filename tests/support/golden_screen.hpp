@@ -57,4 +57,20 @@ inline void Expect_Screen_Matches_Golden(const Vterm_Screen& screen, const std::
   Expect_Screen_Matches_Golden(Golden_Of(screen), name);
 }
 
+// The screens a caller saw of a door's output, for a golden of a whole way through an event:
+// the screen as it stood whenever something on it that no screen kept so far shows was about to
+// go: just before a row scrolls off the top or is erased, while a MORE prompt waits (it is
+// written over once answered; `key_waits` are how much of the output had been written at each
+// wait for a key, in order), and at the end. So every character shown, in its colour, is on one of
+// the screens, and each screen shows something the one before did not. Text that scrolls off by
+// running past the last column of the last row fails the test.
+std::vector<Golden_Screen> Screens_Seen(std::string_view output,
+                                        const std::vector<std::size_t>& key_waits);
+
+// Compares the screens with tests/fixtures/golden/<name>.txt, which holds them in order, each as
+// above under a line "== screen <n>", and fails the test with the screens and rows that differ.
+// With MURK_UPDATE_GOLDEN=1 it writes the file.
+void Expect_Screens_Match_Golden(const std::vector<Golden_Screen>& screens,
+                                 const std::string& name);
+
 }  // namespace murk::test

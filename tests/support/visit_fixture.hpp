@@ -16,6 +16,7 @@
 #include "platform/clock.hpp"
 #include "platform/random.hpp"
 #include "standin/lord_dir.hpp"
+#include "support/golden_screen.hpp"
 #include "support/script_transport.hpp"
 #include "support/vterm_screen.hpp"
 #include "text/door.hpp"
@@ -156,6 +157,9 @@ class Visit_Fixture {
   std::unique_ptr<Vterm_Screen> Screen_At_Wait(std::size_t index) const;
   // The screen at the first noted wait whose screen shows `text`; nullptr when none did.
   std::unique_ptr<Vterm_Screen> Screen_At_Wait_Showing(std::string_view text) const;
+  // Every screen the caller saw since Note_Waits, as a golden of a whole way through keeps them
+  // (see Screens_Seen).
+  std::vector<Golden_Screen> Screens_Seen() const;
 
   // Rewrites INFO.<node> for `player` (the session's node unless given).
   void Write_Info(int player, standin::Info_Options options = {});

@@ -26,4 +26,11 @@ std::unique_ptr<Vterm_Screen> Visit_Fixture::Screen_At_Wait_Showing(std::string_
   return nullptr;
 }
 
+std::vector<Golden_Screen> Visit_Fixture::Screens_Seen() const {
+  std::vector<std::size_t> key_waits;
+  for (const Wait_Mark& wait : waits_)
+    key_waits.push_back(wait.output);
+  return test::Screens_Seen(Output(), key_waits);
+}
+
 }  // namespace murk::test

@@ -108,6 +108,15 @@ Vterm_Screen::Vterm_Screen(Encoding encoding)
   vterm_output_set_callback(
       vterm_, [](const char*, std::size_t, void*) {}, nullptr);
   screen_ = vterm_obtain_screen(vterm_);
+  // Counts the rows that scroll off the top; the screen keeps no scrollback of its own.
+  static constexpr VTermScreenCallbacks Callbacks = {
+      .sb_pushline =
+          [](int, const VTermScreenCell*, void* self) {
+            ++static_cast<Vterm_Screen*>(self)->rows_scrolled_off_;
+            return 1;
+          },
+  };
+  vterm_screen_set_callbacks(screen_, &Callbacks, this);
   vterm_screen_reset(screen_, 1);
 }
 

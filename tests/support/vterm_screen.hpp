@@ -59,6 +59,8 @@ class Vterm_Screen {
   std::optional<Position> Find(std::string_view text) const;
 
   Position Cursor() const;
+  // How many rows have scrolled off the top since the screen was made.
+  int Rows_Scrolled_Off() const { return rows_scrolled_off_; }
   Colour Colour_At(int row, int column) const;
   // True when the cell shows no character (a blank, or nothing written there).
   bool Blank_At(int row, int column) const;
@@ -70,6 +72,7 @@ class Vterm_Screen {
   VTerm* vterm_;
   VTermScreen* screen_;
   Encoding encoding_;
+  int rows_scrolled_off_ = 0;
 };
 
 }  // namespace murk::test

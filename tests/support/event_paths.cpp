@@ -1,0 +1,26 @@
+#include "support/event_paths.hpp"
+
+#include <gtest/gtest.h>
+
+#include "support/golden_screen.hpp"
+
+namespace murk::test {
+
+void Expect_Paths_Match_Goldens(std::span<const Event_Path> paths) {
+  for (const Event_Path& path : paths) {
+    SCOPED_TRACE(path.golden);
+    Visit_Setup setup{.players = Tess(path.lord_fields),
+                      .module_fields = path.module_fields,
+                      .seed = path.seed,
+                      .keys = path.keys};
+    if (path.setup) path.setup(setup);
+    Lair_Visit visit(std::move(setup));
+    if (path.visit) path.visit(visit.session);
+    visit.Note_Waits();
+    visit.Run(path.run);
+    EXPECT_EQ(visit.Script().Keys_Left(), 0u) << "keys left unread: the path ended early";
+    Expect_Screens_Match_Golden(visit.Screens_Seen(), path.golden);
+  }
+}
+
+}  // namespace murk::test
