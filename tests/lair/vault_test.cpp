@@ -9,6 +9,7 @@
 #include "core/lord_host.hpp"
 #include "lair/lair_menu.hpp"
 #include "platform/random.hpp"
+#include "support/event_paths.hpp"
 #include "support/visit_fixture.hpp"
 #include "text/numbers.hpp"
 
@@ -323,6 +324,45 @@ TEST(The_Vault, The_Menu_Refuses_A_Third_Try_And_A_Vault_Robbed_In_An_Earlier_Vi
     EXPECT_TRUE(v.Shows("You have used up your 2 chances,"));
     EXPECT_FALSE(v.Shows("Vault number"));
   }
+}
+
+TEST(The_Vault, Every_Way_Through_Shows_Its_Screens) {
+  using test::Checked;
+  using test::Under_Protection;
+  using test::With_Fairy;
+  const auto robbed_earlier = [](Session& session) { session.Vault_Robbed_Earlier = true; };
+  // Busted at the lock (a draw of 6) with 100 of 100 hit points: 99 beaten out, 1 left; with 50,
+  // beaten to death.
+  const std::string bust = "Hit_Points = 100\nHit_Max = 100\nGold = 101\nGems = 11\n";
+  const std::string dying = "Hit_Points = 50\nHit_Max = 100\nGold = 101\nGems = 11\n";
+  const std::uint64_t robbed = Seed_Drawing(3), busted = Seed_Drawing(6);
+  const test::Event_Path paths[] = {
+      // golden, what runs, Tess's LORD fields, her module record's fields, keys, seed, set-ups
+      {"vault_refused_after_robbery", Checked<Vault_Entry_Check, The_Vault>, "Experience = 1079\n",
+       "Vault_Robbed = 1\n", "", 1, nullptr, robbed_earlier},
+      {"vault_refused_tries_used", Checked<Vault_Entry_Check, The_Vault>, "", "Vault_Visits = 2\n"},
+      {"vault_leave", The_Vault, "", "", "L"},
+      {"vault_tries_used_at_the_lock", The_Vault, "", "Vault_Visits = 2\n", "T"},
+      {"vault_wrong_codes", The_Vault, "", "", "T7\r24\r0\r"},
+      {"vault_robbed", The_Vault, "Level = 5\nBank = 1000000\n", "", Right_Codes, robbed},
+      {"vault_robbed_pouches_full", The_Vault, "Level = 12\nGold = 2000000000\nGems = 32000\n", "",
+       Right_Codes, robbed},
+      {"vault_busted_thrown_out", The_Vault, bust, "", Right_Codes, busted},
+      {"vault_busted_to_death", The_Vault, dying + "Experience = 1015\n", "", Right_Codes, busted},
+      {"vault_busted_to_death_fairy_rescue", The_Vault, dying, "", Right_Codes, busted, With_Fairy},
+      {"vault_busted_to_death_fairy_flies_off", The_Vault, dying + "Experience = 1015\n",
+       "Fairy_Rescued = 1\n", Right_Codes, busted, With_Fairy},
+      {"vault_busted_conan_heals", The_Vault, bust, "", Right_Codes, busted, nullptr,
+       Under_Protection},
+      {"vault_busted_to_zero_conan_heals", The_Vault, dying, "", Right_Codes, busted, nullptr,
+       Under_Protection},
+      // A player LORD counts as dead gets his life back with the healing.
+      {"vault_busted_conan_restores_life", The_Vault, dying + "Dead = 5\n", "", Right_Codes, busted,
+       nullptr, Under_Protection},
+      {"vault_busted_conan_spares", The_Vault, dying, "Conan_Healed = 1\n", Right_Codes, busted,
+       With_Fairy, Under_Protection},
+  };
+  test::Expect_Paths_Match_Goldens(paths);
 }
 
 }  // namespace
