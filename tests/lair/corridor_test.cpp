@@ -8,6 +8,7 @@
 
 #include "core/lord_host.hpp"
 #include "platform/files.hpp"
+#include "support/event_paths.hpp"
 #include "support/visit_fixture.hpp"
 
 namespace murk {
@@ -192,6 +193,31 @@ TEST(Detaining_Room, Leaving_Him_Costs_Charm_At_A_Higher_Rate_Above_200) {
               c.drop > 0);
     EXPECT_EQ(v.Shows("Your heartless behavior does not go un-noticed."), c.drop > 0);
   }
+}
+
+TEST(Corridor, Every_Way_Through_Shows_Its_Screens) {
+  using test::Checked;
+  using test::Under_Protection;
+  const test::Event_Path paths[] = {
+      // golden, what runs, Tess's LORD fields, her module record's fields, keys, seed, set-ups
+      {"corridor_refused", Checked<Corridor_Entry_Check, Corridor_Of_Destiny>, "",
+       "Corridor_Used = 1\n"},
+      {"corridor_invited", Corridor_Of_Destiny, "", "", "A"},
+      {"corridor_bye", Corridor_Of_Destiny, "", "", "B"},
+      {"corridor_insult", Corridor_Of_Destiny, "Hit_Points = 30\n", "", "N"},
+      {"corridor_insult_protected", Corridor_Of_Destiny, "", "", "N", 1, nullptr, Under_Protection},
+      {"corridor_insult_protected_woman", Corridor_Of_Destiny, "Sex = 5\n", "", "N", 1, nullptr,
+       Under_Protection},
+      // The bed of nails takes 20 of 100 hit points; 4 hit points are too few to lose any.
+      {"corridor_prisoner_story", Corridor_Of_Destiny, "Hit_Points = 100\nHit_Max = 100\n", "",
+       "WA"},
+      {"corridor_prisoner_story_unhurt", Corridor_Of_Destiny, "Hit_Points = 4\nHit_Max = 100\n", "",
+       "WA"},
+      {"corridor_prisoner_freed", Corridor_Of_Destiny, "Level = 3\nGems = 10\n", "", "WF"},
+      {"corridor_prisoner_left", Corridor_Of_Destiny, "Charm = 300\n", "", "WL"},
+      {"corridor_prisoner_left_no_charm", Corridor_Of_Destiny, "Charm = 4\n", "", "WL"},
+  };
+  test::Expect_Paths_Match_Goldens(paths);
 }
 
 }  // namespace

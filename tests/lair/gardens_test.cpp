@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/lord_host.hpp"
+#include "support/event_paths.hpp"
 #include "support/visit_fixture.hpp"
 #include "text/program_end.hpp"
 
@@ -145,6 +146,25 @@ TEST(Gardens_Of_Lust, The_Visit_Is_Spent_Even_When_The_Caller_Drops_Before_Choos
   Lair_Visit v({.players = Tess()});
   EXPECT_THROW(Gardens_Of_Lust(v.session), Program_End);
   EXPECT_TRUE(v.Module().Garden_Used());
+}
+
+TEST(Gardens, Every_Way_Through_Shows_Its_Screens) {
+  using test::Checked;
+  const test::Event_Path paths[] = {
+      // golden, what runs, Tess's LORD fields, her module record's fields, keys
+      {"garden_refused", Checked<Garden_Entry_Check, Gardens_Of_Lust>, "", "Garden_Used = 1\n"},
+      {"garden_ask", Gardens_Of_Lust, "Level = 12\nCharm = 40\n", "", "A"},
+      {"garden_flatter", Gardens_Of_Lust, "Level = 5\nExperience = 1000\n", "", "F"},
+      {"garden_flatter_woman", Gardens_Of_Lust, "Sex = 5\nLevel = 5\nExperience = 1000\n", "", "F"},
+      {"garden_invite", Gardens_Of_Lust, "Level = 2\nExperience = 1000\nLays = 3\n", "", "I"},
+      // At the experience cap the gain falls back to charm; at the lays' cap there is no lay.
+      {"garden_invite_at_the_caps", Gardens_Of_Lust,
+       "Experience = 2000000000\nLays = 32000\nCharm = 100\n", "", "I"},
+      {"garden_show_off", Gardens_Of_Lust, "Charm = 300\n", "", "S"},
+      {"garden_show_off_no_charm", Gardens_Of_Lust, "Charm = 10\n", "", "S"},
+      {"garden_stats_then_ask", Gardens_Of_Lust, "", "", "VA"},
+  };
+  test::Expect_Paths_Match_Goldens(paths);
 }
 
 }  // namespace
