@@ -7,6 +7,7 @@
 
 #include "core/lord_host.hpp"
 #include "platform/random.hpp"
+#include "support/event_paths.hpp"
 #include "support/golden_screen.hpp"
 #include "support/visit_fixture.hpp"
 
@@ -341,6 +342,55 @@ TEST(Wishing_Well, The_Menu_Screen) {
   v.Note_Waits();
   Wishing_Well(v.session);
   test::Expect_Screen_Matches_Golden(*v.Screen_At_Wait(0), "wishing_well_menu");
+}
+
+TEST(Wishing_Well, Every_Way_Through_Shows_Its_Screens) {
+  using test::With_Fairy;
+  const auto author = [](test::Visit_Setup& setup) {
+    setup.adjust_config = [](Igm_Config& config) { config.Sysop_Name = "Xohqm Xmozqdeq"; };
+  };
+  // Seeds whose first draw brings one, two, three or four children.
+  constexpr std::uint64_t One = 6, Twins = 3, Triplets = 4, Quadruplets = 1;
+  const test::Event_Path paths[] = {
+      // golden, what runs, Tess's LORD fields, her module record's fields, keys, seed, set-up
+      {"well_closed", Well_Entry, "", "Wishes_Today = 3\n"},
+      {"well_closed_but_the_author_wishes", Well_Entry, "", "Wishes_Today = 3\n", "0", 1, author},
+      {"well_abort", Well_Entry, "", "", "0"},
+      {"well_wasted", Well_Entry, "", "", "]"},
+      // Every notice the well gives, and the wishes so far.
+      {"well_every_notice", Wishing_Well,
+       "Sex = 5\nHorse = 1\nKids = 32003\nHigh_Spirits = 1\nWeird_Event = 5\n",
+       "Wishes_Today = 2\n", "0", 1, With_Fairy},
+      {"well_charm_increased", Wishing_Well, "Level = 3\nCharm = 100\nBard_Sang = 5\n", "", "D"},
+      {"well_charm_at_the_cap", Wishing_Well, "Charm = 32000\n", "", "D"},
+      {"well_charm_above_the_cap", Wishing_Well, "Charm = 32500\n", "", "D"},
+      {"well_hit_points_healed", Wishing_Well, "Hit_Points = 10\nHit_Max = 100\n", "", "E"},
+      {"well_gold", Wishing_Well, "Level = 15\nGold = 5\n", "", "G"},
+      {"well_two_player_fights", Wishing_Well, "", "", "J"},
+      {"well_one_player_fight", Wishing_Well, "Player_Fights = 31999\n", "", "J"},
+      {"well_skill_uses", Wishing_Well, "Class = 1\nUses_Death_Knight = 99\n", "", "K"},
+      {"well_one_child", Wishing_Well, "", "", "L", One},
+      {"well_twins", Wishing_Well, "", "", "L", Twins},
+      {"well_triplets", Wishing_Well, "", "", "L", Triplets},
+      {"well_quadruplets", Wishing_Well, "Kids = 31999\n", "", "L", Quadruplets},
+      {"well_children_refused", Wishing_Well, "Kids = 32000\n", "", "L"},
+      {"well_horse", Wishing_Well, "Forest_Fights = 100\n", "", "M"},
+      {"well_horse_again", Wishing_Well, "Horse = 1\nForest_Fights = 3\n", "", "M"},
+      {"well_bard", Wishing_Well, "Bard_Sang = 5\n", "", "N"},
+      {"well_bard_refused", Wishing_Well, "", "", "N"},
+      {"well_fairy", Wishing_Well, "", "", "O"},
+      {"well_fairy_again", Wishing_Well, "", "", "O", 1, With_Fairy},
+      {"well_flirt_violet", Wishing_Well, "Flirted_Inn = 5\n", "", "P"},
+      {"well_flirt_bard", Wishing_Well, "Sex = 5\nFlirted_Inn = 5\n", "", "P"},
+      {"well_flirt_without_a_flirt", Wishing_Well, "", "", "P"},
+      {"well_sex_change_to_woman", Wishing_Well, "", "", "Q"},
+      {"well_sex_change_to_man", Wishing_Well, "Sex = 5\n", "", "Q"},
+      {"well_high_spirits", Wishing_Well, "", "", "R"},
+      {"well_high_spirits_refused", Wishing_Well, "High_Spirits = 1\n", "", "R"},
+      {"well_weird_event", Wishing_Well, "", "", "S"},
+      {"well_weird_event_refused", Wishing_Well, "Weird_Event = 5\n", "", "S"},
+  };
+  test::Expect_Paths_Match_Goldens(paths);
 }
 
 }  // namespace
