@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/golden_screen.hpp"
-
 namespace murk::test {
 
 void Expect_Paths_Match_Goldens(std::span<const Event_Path> paths) {
@@ -19,7 +17,11 @@ void Expect_Paths_Match_Goldens(std::span<const Event_Path> paths) {
     visit.Note_Waits();
     visit.Run(path.run);
     EXPECT_EQ(visit.Script().Keys_Left(), 0u) << "keys left unread: the path ended early";
+    // The Windows build has no terminal emulator: there the paths are played through, and the
+    // screens compared by the Linux build only.
+#ifndef MURK_NO_TERMINAL_EMULATOR
     Expect_Screens_Match_Golden(visit.Screens_Seen(), path.golden);
+#endif
   }
 }
 
