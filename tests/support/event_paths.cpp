@@ -16,6 +16,8 @@ void Expect_Paths_Match_Goldens(std::span<const Event_Path> paths) {
     if (path.visit) path.visit(visit.session);
     visit.Note_Waits();
     visit.Run(path.run);
+    // What an event printed last is sent with the next prompt of the menu.
+    visit.door.Flush();
     EXPECT_EQ(visit.Script().Keys_Left(), 0u) << "keys left unread: the path ended early";
     // The Windows build has no terminal emulator: there the paths are played through, and the
     // screens compared by the Linux build only.
