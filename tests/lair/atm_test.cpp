@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/lord_host.hpp"
+#include "support/event_paths.hpp"
 #include "support/golden_screen.hpp"
 #include "support/visit_fixture.hpp"
 
@@ -149,6 +150,39 @@ TEST(Thefts, Half_Is_Taken_With_The_Fraction_Cut_Off) {
     EXPECT_TRUE(v.Shows(c.gems ? "But, at least they let you keep half of them."
                                : "But at least they left you half of what you had."));
   }
+}
+
+TEST(Atm, Every_Way_Through_Shows_Its_Screens) {
+  // 1,000 in the bank pays a fee of 10; 2,005,000,000 pays the most, 5,000,000, and leaves two
+  // billion.
+  const std::string funds = "Gold = 1000\nBank = 1000\n";
+  const std::string rich = "Gold = 1000\nBank = 2005000000\n";
+  const test::Event_Path paths[] = {
+      // golden, what runs, Tess's LORD fields, her module record's fields, keys
+      {"atm_turned_away", Atm_Service, "Bank = 0\n"},
+      {"atm_leave_with_gems", Atm_Service, "Bank = 150\nGems = 5\n", "", "R"},
+      {"atm_leave_without_a_fee", Atm_Service, "Bank = 99\n", "", "Q"},
+      {"atm_deposit", Atm_Service, funds, "", "D500\rQ"},
+      {"atm_deposit_zero", Atm_Service, funds, "", "D0\rQ"},
+      {"atm_deposit_negative", Atm_Service, funds, "", "D-5\rQ"},
+      {"atm_deposit_more_than_in_hand", Atm_Service, funds, "", "D1001\rQ"},
+      {"atm_deposit_past_two_billion", Atm_Service, "Gold = 1000\nBank = 2004999500\n", "",
+       "D1000\rQ"},
+      {"atm_deposit_past_the_32_bits", Atm_Service, "Gold = 2147483647\nBank = 1900000000\n", "",
+       "D2147483647\rQ"},
+      {"atm_deposit_bank_full", Atm_Service, rich, "", "DQ"},
+      {"atm_deposit_empty_pouch", Atm_Service, "Gold = 0\nBank = 1000\n", "", "DQ"},
+      {"atm_withdraw", Atm_Service, funds, "", "W300\rQ"},
+      {"atm_withdraw_zero", Atm_Service, funds, "", "W0\rQ"},
+      {"atm_withdraw_negative", Atm_Service, funds, "", "W-5\rQ"},
+      {"atm_withdraw_more_than_banked", Atm_Service, funds, "", "W991\rQ"},
+      {"atm_withdraw_past_two_billion", Atm_Service, "Gold = 1999999000\nBank = 2005000000\n", "",
+       "W1001\rQ"},
+      {"atm_withdraw_past_the_32_bits", Atm_Service, "Gold = 2147483647\nBank = 2005000000\n", "",
+       "W1\rQ"},
+      {"atm_withdraw_from_a_debt", Atm_Service, "Gold = -5\nBank = 1000\n", "", "W100\rQ"},
+  };
+  test::Expect_Paths_Match_Goldens(paths);
 }
 
 }  // namespace

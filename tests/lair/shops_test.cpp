@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/lord_host.hpp"
+#include "support/event_paths.hpp"
 #include "support/golden_screen.hpp"
 #include "support/visit_fixture.hpp"
 
@@ -226,6 +227,39 @@ std::unique_ptr<test::Vterm_Screen> Price_List_Screen(Which which) {
 TEST(Shops, The_Price_Lists) {
   test::Expect_Screen_Matches_Golden(*Price_List_Screen(Which::Armour), "armour_prices");
   test::Expect_Screen_Matches_Golden(*Price_List_Screen(Which::Weapon), "weapon_prices");
+}
+
+TEST(Shops, Every_Way_Through_Shows_Its_Screens) {
+  // Tess wears the Coat (1) and carries the Stick (1); these take them off.
+  const std::string no_armour = "Armour_Num = 0\nArmour_Name = Skin\nGold = 5000\n";
+  const std::string no_weapon = "Weapon_Num = 0\nWeapon_Name = Fists\nGold = 5000\n";
+  const test::Event_Path paths[] = {
+      // golden, what runs, Tess's LORD fields, her module record's fields, keys
+      {"armour_leave", Armour_Shop, "", "", "R"},
+      {"armour_stats_then_leave", Armour_Shop, "", "", "VQ"},
+      {"armour_bought", Armour_Shop, no_armour + "Defense = 10\n", "", "B2\rY"},
+      {"armour_bought_at_the_cap", Armour_Shop, no_armour + "Defense = 32000\n", "", "B1\rY"},
+      {"armour_bought_above_the_cap", Armour_Shop, no_armour + "Defense = 32500\n", "", "B1\rY"},
+      {"armour_not_bought", Armour_Shop, no_armour, "", "B1\rN"},
+      {"armour_too_dear", Armour_Shop, no_armour, "", "B15\rY"},
+      {"armour_none_chosen", Armour_Shop, no_armour, "", "B0\r"},
+      {"armour_worn_already", Armour_Shop, "", "", "B5\r"},
+      {"armour_sold", Armour_Shop, "Defense = 10\n", "", "SYR"},
+      {"armour_sold_without_defense", Armour_Shop, "Defense = 0\n", "", "SYR"},
+      {"armour_not_sold", Armour_Shop, "", "", "SN"},
+      {"armour_none_to_sell", Armour_Shop, no_armour, "", "S"},
+      {"weapon_leave", Weapon_Shop, "", "", "Q"},
+      {"weapon_bought", Weapon_Shop, no_weapon + "Strength = 10\n", "", "B2\rY"},
+      {"weapon_bought_above_the_cap", Weapon_Shop, no_weapon + "Strength = 32500\n", "", "B1\rY"},
+      {"weapon_not_bought", Weapon_Shop, no_weapon, "", "B1\rN"},
+      {"weapon_too_dear", Weapon_Shop, no_weapon, "", "B15\rY"},
+      {"weapon_worn_already", Weapon_Shop, "", "", "B5\r"},
+      {"weapon_sold", Weapon_Shop, "Strength = 10\n", "", "SYR"},
+      {"weapon_sold_without_strength", Weapon_Shop, "Strength = 0\n", "", "SYR"},
+      {"weapon_not_sold", Weapon_Shop, "", "", "SN"},
+      {"weapon_none_to_sell", Weapon_Shop, no_weapon, "", "S"},
+  };
+  test::Expect_Paths_Match_Goldens(paths);
 }
 
 }  // namespace
