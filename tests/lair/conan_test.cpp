@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/lord_host.hpp"
+#include "support/event_paths.hpp"
 #include "support/visit_fixture.hpp"
 #include "text/numbers.hpp"
 
@@ -147,6 +148,27 @@ TEST(Lose_Experience, Takes_The_Loss_Only_When_It_Leaves_Experience_At_Zero_Or_M
     EXPECT_TRUE(v.Shows(std::string("Your Wisdom DROPS by ") + c.drop + " Experience Points!!!"));
     EXPECT_TRUE(v.Shows("You now have " + Format_Commas(c.after) + " Exp. Points, Sir Testalot."));
   }
+}
+
+TEST(Conan_Office, Every_Way_Through_Shows_Its_Screens) {
+  const auto refused = [](Session& session) { session.Conan_Refused = true; };
+  const auto protected_earlier = [](Session& session) { session.Conan_Paid_Earlier = true; };
+  const test::Event_Path paths[] = {
+      // golden, what runs, Tess's LORD fields, her module record's fields, keys, seed, set-ups
+      {"conan_paid_today", Conan_Office, "", "Conan_Paid = 1\n"},
+      {"conan_paid_today_woman", Conan_Office, "Sex = 5\n", "Conan_Paid = 1\n"},
+      {"conan_refused_earlier", Conan_Office, "", "", "", 1, nullptr, refused},
+      {"conan_protecting_already", Conan_Office, "", "", "", 1, nullptr, protected_earlier},
+      // The greeting by level: forgiven (1 to 4), the fee doubled (5 to 8), tripled (9 to 12),
+      // nothing said above.
+      {"conan_hired_forgiven", Conan_Office, "Level = 4\nGold = 6000\nCharm = 100\n", "", "H"},
+      {"conan_hired_doubled", Conan_Office, "Level = 5\nGold = 20000\nCharm = 100\n", "", "H"},
+      {"conan_hired_tripled", Conan_Office, "Level = 12\nGold = 700000\nCharm = 100\n", "", "H"},
+      {"conan_hired_above_level_12", Conan_Office, "Level = 13\nGold = 300000\n", "", "H"},
+      {"conan_too_dear", Conan_Office, "Gold = 10\nExperience = 1000000\n", "", "H"},
+      {"conan_rejected", Conan_Office, "", "", "Q"},
+  };
+  test::Expect_Paths_Match_Goldens(paths);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "lair/stats.hpp"
 #include "lair/zelda.hpp"
 #include "platform/files.hpp"
+#include "support/event_paths.hpp"
 #include "support/golden_screen.hpp"
 #include "support/visit_fixture.hpp"
 #include "text/program_end.hpp"
@@ -363,6 +364,57 @@ TEST(Inn, Wake_Up_Screen) {
   Wake_Up(v.session);
   ASSERT_GT(v.Waits(), 0u);
   test::Expect_Screen_Matches_Golden(*v.Screen_At_Wait(0), "inn_wake_up_paid");
+}
+
+TEST(Inn, Every_Way_Through_Shows_Its_Screens) {
+  using test::With_Fairy;
+  const auto key_bought = [](Session& session) {
+    session.Has_Room_Key = true;
+    session.Room_Key_Price = 500;
+  };
+  // Bob, player 1, is Tess's husband; asleep in the Inn, as the start-up finds from his OUT file.
+  const std::string married =
+      "Married_To = 1\n[player]\nName = Bob\nReal_Name = Bob Other\nMarried_To = 0\n";
+  const auto spouse_asleep = [](Session& session) { session.Spouse_Asleep = true; };
+  // Woken up: the record says asleep, as the record lookup leaves it.
+  const auto asleep = [](Session& session) {
+    session.player.set_Asleep_In_Inn(true);
+    session.Repeat_Visit = session.player.Visits_Today() >= 2;
+    session.Asleep_Per_Out_File = true;
+    session.Sleep_Confirmed = true;
+  };
+  const auto asleep_beside_spouse = [](Session& session) {
+    session.Spouse_Asleep = true;
+    session.player.set_Asleep_In_Inn(true);
+    session.Asleep_Per_Out_File = true;
+    session.Sleep_Confirmed = true;
+  };
+  const std::string dressed = "Weapon_Name = Short Sword\nArmour_Name = Leather\n";
+  const test::Event_Path paths[] = {
+      // golden, what runs, Tess's LORD fields, her module record's fields, keys, seed, set-ups
+      {"inn_declined", Stay_The_Night, "", "", "N"},
+      {"inn_too_dear", Stay_The_Night, "Gold = 0\n", "", "Y"},
+      {"inn_slept", Stay_The_Night, dressed + "Gold = 5000\n", "", "Y"},
+      {"inn_slept_with_the_key", Stay_The_Night, dressed, "", "", 1, nullptr, key_bought},
+      {"inn_slept_fairy_heals", Stay_The_Night, dressed + "Gold = 5000\nHit_Points = 10\n", "", "Y",
+       1, With_Fairy},
+      {"inn_slept_fairy_leaves", Stay_The_Night, dressed + "Gold = 5000\n", "", "Y", 1, With_Fairy},
+      {"inn_slept_beside_the_spouse", Stay_The_Night, dressed + "Gold = 5000\n" + married, "", "Y",
+       1, nullptr, spouse_asleep},
+      {"wake_up", Wake_Up, dressed, "", "", 1, nullptr, asleep},
+      {"wake_up_paid_for_extra_hit_points", Wake_Up,
+       dressed + "Gold = 200\nHit_Points = 150\nHit_Max = 100\n", "", "", 1, nullptr, asleep},
+      {"wake_up_healed", Wake_Up, dressed + "Hit_Points = 10\nHit_Max = 100\n", "", "", 1, nullptr,
+       asleep},
+      {"wake_up_passion", Wake_Up, dressed + "Charm = 100\n", "", "", 1, nullptr, asleep},
+      {"wake_up_passion_woman", Wake_Up, dressed + "Sex = 5\nCharm = 125\n", "", "", 1, nullptr,
+       asleep},
+      {"wake_up_kiss_the_spouse", Wake_Up, dressed + "Charm = 100\n" + married, "", "", 1, nullptr,
+       asleep_beside_spouse},
+      {"wake_up_repeat_visit", Wake_Up, dressed + "Charm = 100\n", "Visits_Today = 2\n", "", 1,
+       nullptr, asleep},
+  };
+  test::Expect_Paths_Match_Goldens(paths);
 }
 
 }  // namespace

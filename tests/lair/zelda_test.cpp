@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/lord_host.hpp"
+#include "support/event_paths.hpp"
 #include "support/golden_screen.hpp"
 #include "support/visit_fixture.hpp"
 #include "text/numbers.hpp"
@@ -75,6 +76,20 @@ TEST(Lady_Zelda, Purchase_Screen) {
   Lady_Zelda(v.session);
   EXPECT_TRUE(v.Shows("You compliment Zelda on her beautiful hair and outfit."));
   test::Expect_Screen_Matches_Golden(*v.Caller_Screen(), "zelda_purchase");
+}
+
+TEST(Lady_Zelda, Every_Way_Through_Shows_Its_Screens) {
+  const auto key_bought = [](Session& session) { session.Has_Room_Key = true; };
+  const test::Event_Path paths[] = {
+      // golden, what runs, Tess's LORD fields, her module record's fields, keys, seed, set-up
+      {"zelda_leave", Lady_Zelda, "", "", "L"},
+      {"zelda_key_bought", Lady_Zelda, "Gold = 1000\n", "", "BY"},
+      {"zelda_key_bought_woman", Lady_Zelda, "Sex = 5\nGold = 1000\n", "", "BY"},
+      {"zelda_key_declined", Lady_Zelda, "Gold = 1000\n", "", "BN"},
+      {"zelda_too_little_gold", Lady_Zelda, "Level = 12\nGold = 1000\n", "", "B"},
+      {"zelda_key_bought_already", Lady_Zelda, "", "", "B", 1, nullptr, key_bought},
+  };
+  test::Expect_Paths_Match_Goldens(paths);
 }
 
 }  // namespace
