@@ -9,6 +9,7 @@
 
 #include "core/lord_host.hpp"
 #include "platform/files.hpp"
+#include "support/event_paths.hpp"
 #include "support/golden_screen.hpp"
 #include "support/visit_fixture.hpp"
 #include "text/program_end.hpp"
@@ -193,6 +194,38 @@ TEST(Gossip, Two_Nodes_Adding_At_Once_Lose_Nothing) {
   }
   EXPECT_EQ(next[0], Entries_Per_Node);
   EXPECT_EQ(next[1], Entries_Per_Node);
+}
+
+TEST(Gossip, Every_Way_Through_Shows_Its_Screens) {
+  // A gossip file of 23 entries (46 lines): the listing pauses twice.
+  const auto long_file = [](Session& session) {
+    std::vector<std::string> lines;
+    for (int entry = 1; entry <= 23; ++entry) {
+      lines.push_back("  `0Player " + std::to_string(entry) + " `3said:");
+      lines.push_back("  `0Entry number " + std::to_string(entry) + ", with `%colour`0 codes.");
+    }
+    Replace_File(session.paths.Gossip_File(), Join_Lines(lines));
+  };
+  // Ten entries already: an eleventh pushes the oldest out.
+  const auto full_file = [](Session& session) {
+    std::vector<std::string> lines;
+    for (int entry = 1; entry <= 10; ++entry) {
+      lines.push_back("  `0Player " + std::to_string(entry) + " `3said:");
+      lines.push_back("  `0Entry number " + std::to_string(entry) + ".");
+    }
+    Replace_File(session.paths.Gossip_File(), Join_Lines(lines));
+  };
+  const test::Event_Path paths[] = {
+      // golden, what runs, Tess's LORD fields, her module record's fields, keys, seed, set-up
+      {"gossip_skipped", Talk_With_Locals, "", "", "Q"},
+      {"gossip_default_listed", Talk_With_Locals, "", "", "DQ"},
+      {"gossip_long_listing", Talk_With_Locals, "", "", "DQ", 1, nullptr, long_file},
+      {"gossip_added", Talk_With_Locals, "", "", "AThe `@Red Dragon `0is a softie!\rQ"},
+      {"gossip_added_and_trimmed", Talk_With_Locals, "", "", "AHello there\rQ", 1, nullptr,
+       full_file},
+      {"gossip_aborted", Talk_With_Locals, "", "", "A\rQ"},
+  };
+  test::Expect_Paths_Match_Goldens(paths);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "support/event_paths.hpp"
 #include "support/visit_fixture.hpp"
 
 namespace murk {
@@ -71,6 +72,20 @@ TEST(Sell_Kids, The_Offer_Counts_What_The_Pouch_Can_Still_Hold) {
   EXPECT_TRUE(v.Shows("You may sell up to 40 Children at this time."));
   EXPECT_TRUE(v.Shows("You currently have 31,000 Gems on Hand."));
   EXPECT_TRUE(v.Shows("Sell how many Kids?  [You have 40.] : 0"));
+}
+
+TEST(Kids_Sale, Every_Way_Through_Shows_Its_Screens) {
+  const test::Event_Path paths[] = {
+      // golden, what runs, Tess's LORD fields, her module record's fields, keys
+      {"kids_pouch_full", Sell_Kids, "Gems = 32000\nKids = 5\n"},
+      {"kids_none_to_sell", Sell_Kids, "Kids = 0\nExperience = 1000000\n"},
+      {"kids_sold", Sell_Kids, "Kids = 40\nGems = 100\n", "", "10\r"},
+      {"kids_none_offered", Sell_Kids, "Kids = 40\n", "", "0\r"},
+      {"kids_more_than_a_sale_takes", Sell_Kids, "Kids = 2000\nGems = 0\n", "", "1500\r"},
+      {"kids_more_than_the_pouch_holds", Sell_Kids, "Kids = 40\nGems = 31000\n", "", "41\r"},
+      {"kids_more_than_there_are", Sell_Kids, "Kids = 4\n", "", "5\r"},
+  };
+  test::Expect_Paths_Match_Goldens(paths);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "support/event_paths.hpp"
 #include "support/golden_screen.hpp"
 #include "support/visit_fixture.hpp"
 
@@ -45,6 +46,16 @@ TEST(Show_Notices, Room_Rent_Info_On_Request) {
       test::Expect_Screen_Matches_Golden(*v.Caller_Screen(), "notices_rent_info");
     }
   }
+}
+
+TEST(Notices, Every_Way_Through_Shows_Its_Screens) {
+  const test::Event_Path paths[] = {
+      // golden, what runs, Tess's LORD fields, her module record's fields, keys
+      {"notices_without_the_rent", Show_Notices, "", "", "N"},
+      // The menu's reading: the notices with the room rent at level 12, then the gift.
+      {"notices_read_with_the_rent", Read_Notices, "Level = 12\nForest_Fights = 10\n", "", "Y"},
+  };
+  test::Expect_Paths_Match_Goldens(paths);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/lord_host.hpp"
+#include "support/event_paths.hpp"
 #include "support/golden_screen.hpp"
 #include "support/visit_fixture.hpp"
 #include "support/vterm_screen.hpp"
@@ -150,6 +151,31 @@ TEST(Stats_Screen, The_Asleep_Mark_Follows_The_Out_File_And_Is_Saved) {
     EXPECT_EQ(v.Module_Record(0).Asleep_In_Inn(), c.marked_after);
     EXPECT_EQ(v.session.player.Asleep_In_Inn(), c.marked_after);
   }
+}
+
+TEST(Stats_Screen, Every_Way_Through_Shows_Its_Screens) {
+  // What the screen says of the horse at each point of a visit, and of an awake spouse.
+  const auto riding_to_alec = [](Session& session) { session.Horse_Status = 1; };
+  const auto asleep_in_the_stable = [](Session& session) {
+    session.Horse_Status = 3;
+    session.player.set_Asleep_In_Inn(true);
+    session.Sleep_Confirmed = true;
+    session.Asleep_Per_Out_File = true;
+  };
+  const auto riding_home = [](Session& session) { session.Horse_Status = 4; };
+  const auto ghost_rides_home = [](Session& session) { session.Horse_Status = 5; };
+  const std::string married =
+      "Class = 2\nMarried_To = 1\n[player]\nName = Bob\nReal_Name = Bob Other\n";
+  const test::Event_Path paths[] = {
+      // golden, what runs, Tess's LORD fields, her module record's fields, keys, seed, set-up
+      {"stats_riding_to_alec", Stats_Screen, "Horse = 1\n", "", "", 1, nullptr, riding_to_alec},
+      {"stats_asleep_horse_in_the_stable", Stats_Screen, "Horse = 1\n", "", "", 1, nullptr,
+       asleep_in_the_stable},
+      {"stats_riding_home", Stats_Screen, "Horse = 1\n", "", "", 1, nullptr, riding_home},
+      {"stats_ghost_rides_home", Stats_Screen, "Horse = 1\n", "", "", 1, nullptr, ghost_rides_home},
+      {"stats_married_spouse_awake", Stats_Screen, married},
+  };
+  test::Expect_Paths_Match_Goldens(paths);
 }
 
 }  // namespace
