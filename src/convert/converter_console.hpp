@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/signals.hpp"
-#include "text/screen_model.hpp"
+#include "text/ansi_output.hpp"
 #include "text/terminal.hpp"
 #include "text/transport.hpp"
 
@@ -23,8 +23,9 @@ struct Converter_Console_Options {
 };
 
 // The converter's local console: plain lines written in order, the coded-text layer's colours
-// where a line holds colour codes, and the key a pause waits for. The sysop's Ctrl-C at a pause
-// and the signals that end a program (through `signals`, when given) count as an interruption.
+// where a line holds colour codes, and the key a pause waits for. The sysop's Ctrl-C at a
+// pause and the signals that end a program (through `signals`, when given) count as an
+// interruption.
 class Converter_Console final : public Terminal {
  public:
   Converter_Console(std::unique_ptr<Transport> transport, Converter_Console_Options options,
@@ -38,11 +39,11 @@ class Converter_Console final : public Terminal {
   void Write_Untranslated(std::string_view text);
   void Foreground(int colour) override;
   void Background(int colour) override;
-  int Current_Foreground() const override { return screen_.Foreground(); }
-  int Current_Background() const override { return screen_.Background(); }
+  int Current_Foreground() const override { return output_.Screen().Foreground(); }
+  int Current_Background() const override { return output_.Screen().Background(); }
   void Go_To(int column, int row) override;
-  int Column() const override { return screen_.Column(); }
-  int Row() const override { return screen_.Row(); }
+  int Column() const override { return output_.Screen().Column(); }
+  int Row() const override { return output_.Screen().Row(); }
   void Clear_Screen() override;
   void Clear_To_End_Of_Line() override;
 
@@ -54,20 +55,16 @@ class Converter_Console final : public Terminal {
   void Redraw_Status_Line() override {}
 
   void Flush();
-  // Ctrl-C came at a pause, or a signal asked the program to end.
+  // Ctrl-C came, or a signal asked the program to end.
   bool Interrupted() const;
 
   static constexpr char Ctrl_C = '\x03';
 
  private:
-  void emit_control(std::string_view sequence);
-  void set_colours(int foreground, int background);
-
   std::unique_ptr<Transport> transport_;
   Converter_Console_Options options_;
   const Signal_Watch* signals_;
-  Screen_Model screen_;
-  std::string out_;
+  Ansi_Output output_;
   bool input_ended_ = false;
   bool interrupted_ = false;
 };

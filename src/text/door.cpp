@@ -14,23 +14,13 @@ namespace {
 
 constexpr int Escape_Patience_Ms = 250;
 
-std::string sgr(int foreground, int background) {
-  bool blink = foreground >= 16;
-  int colour = foreground & 15;
-  std::string code = "\x1b[0;";
-  if (colour >= 8) code += "1;";
-  if (blink) code += "5;";
-  code += std::to_string(30 + Pc_To_Ansi(colour));
-  code += ';';
-  code += std::to_string(40 + Pc_To_Ansi(background));
-  code += 'm';
-  return code;
-}
-
 }  // namespace
 
 Door::Door(std::unique_ptr<Transport> transport, Door_Options options)
-    : transport_(std::move(transport)), options_(options), started_ms_(Monotonic_Ms()) {
+    : transport_(std::move(transport)),
+      options_(options),
+      output_({.colours = Ansi_Output::Colours::Named, .utf8 = options.utf8}),
+      started_ms_(Monotonic_Ms()) {
   limit_sends();
 }
 
@@ -47,18 +37,14 @@ int Door::scaled(int milliseconds) const {
 }
 
 void Door::emit(std::string_view bytes) {
-  screen_.Feed(bytes);
-  if (carrier_lost_) return;
-  if (options_.utf8)
-    out_ += Cp437_To_Utf8(bytes);
-  else
-    out_.append(bytes);
+  output_.Text(bytes);
 }
 
 void Door::Flush() {
-  if (out_.empty()) return;
-  if (!carrier_lost_ && !transport_->Send(out_)) carrier_lost_ = true;
-  out_.clear();
+  if (!output_.Pending()) return;
+  // Once the caller is gone, what is written is dropped here; the screen model still follows it.
+  const std::string bytes = output_.Take();
+  if (!carrier_lost_ && !transport_->Send(bytes)) carrier_lost_ = true;
 }
 
 void Door::Write(std::string_view text) {
@@ -76,39 +62,29 @@ void Door::Write_Line(std::string_view text) {
   emit("\r\n");
 }
 
-void Door::set_colours(int foreground, int background) {
-  if (foreground == screen_.Foreground() && background == screen_.Background()) return;
-  emit(sgr(foreground, background));
-}
-
 void Door::Foreground(int colour) {
-  if (colour < 0 || colour > 31) return;
-  set_colours(colour, screen_.Background());
+  output_.Foreground(colour);
 }
 
 void Door::Background(int colour) {
-  if (colour < 0 || colour > 7) return;
-  set_colours(screen_.Foreground(), colour);
+  output_.Background(colour);
 }
 
 void Door::Go_To(int column, int row) {
-  column = std::clamp(column, 1, Screen_Model::Columns);
-  row = std::clamp(row, 1, Screen_Model::Rows);
-  emit("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H");
+  output_.Go_To(column, row);
 }
 
 void Door::Clear_Screen() {
-  Background(0);
-  emit("\x1b[2J\x1b[H");
+  output_.Clear_Screen();
 }
 
 void Door::Clear_To_End_Of_Line() {
-  emit("\x1b[K");
+  output_.Clear_To_End_Of_Line();
 }
 
 void Door::lost_carrier(const char* reason) {
   carrier_lost_ = true;
-  out_.clear();
+  output_.Discard();
   if (ending_) return;
   ending_ = true;
   end_reason_ = reason;
@@ -298,16 +274,19 @@ void Door::Show_Ansi_File(const std::string& path) {
       break;
     }
     // A line feed on the last row scrolls: let the caller read the screen first.
-    bool scrolls = screen_.Row() == Screen_Model::Rows;
+    bool scrolls = output_.Screen().Row() == Screen_Model::Rows;
     emit(std::string_view(content).substr(start, line_feed + 1 - start));
     start = line_feed + 1;
     if (scrolls && start < content.size()) {
-      int foreground = screen_.Foreground(), background = screen_.Background();
-      set_colours(10, 0);
+      const int foreground = output_.Screen().Foreground();
+      const int background = output_.Screen().Background();
+      output_.Foreground(10);
+      output_.Background(0);
       emit("  <MORE>");
       Read_Key();
       emit("\r\x1b[K");
-      set_colours(foreground, background);
+      output_.Foreground(foreground);
+      output_.Background(background);
     }
   }
   Flush();

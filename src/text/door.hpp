@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "text/ansi_output.hpp"
 #include "text/key_decoder.hpp"
 #include "text/screen_model.hpp"
 #include "text/terminal.hpp"
@@ -48,11 +49,11 @@ class Door final : public Terminal {
   void Write_Line(std::string_view text);
   void Foreground(int colour) override;
   void Background(int colour) override;
-  int Current_Foreground() const override { return screen_.Foreground(); }
-  int Current_Background() const override { return screen_.Background(); }
+  int Current_Foreground() const override { return output_.Screen().Foreground(); }
+  int Current_Background() const override { return output_.Screen().Background(); }
   void Go_To(int column, int row) override;
-  int Column() const override { return screen_.Column(); }
-  int Row() const override { return screen_.Row(); }
+  int Column() const override { return output_.Screen().Column(); }
+  int Row() const override { return output_.Screen().Row(); }
   void Clear_Screen() override;
   void Clear_To_End_Of_Line() override;
 
@@ -93,9 +94,9 @@ class Door final : public Terminal {
   const std::string& End_Reason() const { return end_reason_; }
   void Begin_Exit_Steps() { ending_ = true; }
 
-  const Screen_Model& Screen() const { return screen_; }
+  const Screen_Model& Screen() const { return output_.Screen(); }
   // For tests that read everything printed (see Screen_Model::Transcript).
-  void Keep_Transcript() { screen_.Keep_Transcript(); }
+  void Keep_Transcript() { output_.Screen().Keep_Transcript(); }
   Transport& Connection() { return *transport_; }
 
  private:
@@ -105,7 +106,6 @@ class Door final : public Terminal {
   void lost_carrier(const char* reason = "the connection was lost");
   [[noreturn]] void limit_reached(std::string_view first_line, std::string_view second_line,
                                   int wait_ms);
-  void set_colours(int foreground, int background);
   int scaled(int milliseconds) const;
   std::int64_t inactivity_ms() const;
   // Hands the inactivity limit and the end of the caller's time to the transport's sends.
@@ -113,10 +113,9 @@ class Door final : public Terminal {
 
   std::unique_ptr<Transport> transport_;
   Door_Options options_;
-  Screen_Model screen_;
+  Ansi_Output output_;
   Key_Decoder decoder_;
   std::deque<char> keys_;
-  std::string out_;
   std::int64_t started_ms_;
   std::string program_name_ = "Murkhollow";
   std::string version_;
