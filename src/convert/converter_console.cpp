@@ -29,6 +29,8 @@ bool Converter_Console::Interrupted() const {
 
 void Converter_Console::Write(std::string_view text) {
   output_.Text(text);
+  // Each line goes out as it ends, so the sysop sees the conversion as it goes.
+  if (text.find('\n') != std::string_view::npos) Flush();
 }
 
 void Converter_Console::Write_Untranslated(std::string_view text) {
@@ -55,10 +57,39 @@ void Converter_Console::Clear_To_End_Of_Line() {
   output_.Clear_To_End_Of_Line();
 }
 
+void Converter_Console::Look_For_Interrupt() {
+  if (!(options_.keys || options_.ctrl_c_is_a_key) || input_ended_ || interrupted_) return;
+  std::string bytes;
+  switch (transport_->Receive(bytes, 0)) {
+    case Wait_Result::Input:
+      if (bytes.find(Ctrl_C) != std::string::npos)
+        interrupted_ = true;
+      else
+        typed_ += bytes;
+      return;
+    case Wait_Result::Hangup:
+      input_ended_ = true;
+      return;
+    case Wait_Result::Terminate:
+      interrupted_ = true;
+      return;
+    case Wait_Result::Timeout:
+    case Wait_Result::Sysop_Exit:
+      return;
+  }
+}
+
 char Converter_Console::Read_Key() {
   Flush();
   if (Interrupted()) return Ctrl_C;
-  if (!options_.keys || input_ended_) return Key_Enter;
+  if (!options_.keys) return Key_Enter;
+  if (!typed_.empty()) {
+    // Typed ahead: one press, as at the pause itself.
+    const char key = typed_.front();
+    typed_.clear();
+    return key;
+  }
+  if (input_ended_) return Key_Enter;
   for (;;) {
     std::string bytes;
     switch (transport_->Receive(bytes, -1)) {

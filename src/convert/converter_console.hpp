@@ -20,10 +20,13 @@ struct Converter_Console_Options {
   // The input is a terminal: a pause waits for a key. Otherwise (a script, a pipe, /dev/null)
   // nothing is read and pauses pass at once.
   bool keys = false;
+  // The input is a terminal in raw mode, where Ctrl-C is a key rather than a signal: it is looked
+  // for between records too (keys implies it).
+  bool ctrl_c_is_a_key = false;
 };
 
-// The converter's local console: plain lines written in order, the coded-text layer's colours
-// where a line holds colour codes, and the key a pause waits for. The sysop's Ctrl-C at a
+// The converter's local console: plain lines, each written as it ends, the coded-text layer's
+// colours where a line holds colour codes, and the key a pause waits for. The sysop's Ctrl-C at a
 // pause and the signals that end a program (through `signals`, when given) count as an
 // interruption.
 class Converter_Console final : public Terminal {
@@ -55,6 +58,9 @@ class Converter_Console final : public Terminal {
   void Redraw_Status_Line() override {}
 
   void Flush();
+  // Looks, without waiting, at what the sysop typed meanwhile: a Ctrl-C there interrupts as one at
+  // a pause does, and any other key is kept for the next pause.
+  void Look_For_Interrupt();
   // Ctrl-C came, or a signal asked the program to end.
   bool Interrupted() const;
 
@@ -65,6 +71,7 @@ class Converter_Console final : public Terminal {
   Converter_Console_Options options_;
   const Signal_Watch* signals_;
   Ansi_Output output_;
+  std::string typed_;  // keys typed between pauses, for the next one
   bool input_ended_ = false;
   bool interrupted_ = false;
 };

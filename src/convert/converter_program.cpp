@@ -39,7 +39,7 @@ void Show_Help(const std::string& directory) {
          "  2    converted, but MK27PLAY.DAT ends in part of a record (reported; MK27PLAY.DAT\n"
          "       still holds those bytes); when it holds no whole record, nothing was written\n"
          "  64   an unknown argument; nothing was done\n"
-         "  130  interrupted (Ctrl-C at a pause, or a signal); nothing was written\n"
+         "  130  interrupted (Ctrl-C, or a signal); nothing was written\n"
          "  any other: the run-time error number of a failed file operation (3 path not\n"
          "       found, 5 access denied, 100 read error, 101 write error or disk full, 150\n"
          "       write-protected); nothing was written\n";
@@ -78,6 +78,7 @@ int Converter_Main(int argc, char** argv) {
   // A pause is for the sysop watching the screen: with the output going to a file there is
   // nothing to watch, and nobody would see what it waits for.
   options.keys = Is_Terminal(Standard_Input) && Is_Terminal(Standard_Output);
+  options.ctrl_c_is_a_key = Is_Terminal(Standard_Input);
   std::ostringstream errors;
   int code = Exit_Converted;
   {

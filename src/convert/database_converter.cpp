@@ -109,6 +109,7 @@ class Conversion {
         console_.Write("     <PAUSE> \r\n");
         console_.Read_Key();
       }
+      console_.Look_For_Interrupt();
       if (console_.Interrupted()) return Exit_Interrupted;
     }
 
@@ -213,9 +214,10 @@ class Conversion {
   }
 
   // A request to end the program ends a wait for the lock too.
-  static Lock_Context Waits_Of(const Converter_Console& console) {
+  static Lock_Context Waits_Of(Converter_Console& console) {
     Lock_Context locks{.program = "convmurk"};
     locks.check = [&console] {
+      console.Look_For_Interrupt();
       if (console.Interrupted()) throw Interruption{};
     };
     return locks;

@@ -37,6 +37,7 @@ class Converter_Run {
   std::string output;
   std::string errors;
   std::size_t keys_left = 0;
+  int sends = 0;
 
   void Put(const std::string& name, const std::string& bytes) const {
     Replace_File(dir / name, bytes);
@@ -66,6 +67,7 @@ class Converter_Run {
     code = Convert_Database(console, dir.Path(), error_stream);
     output = script.Output();
     keys_left = script.Keys_Left();
+    sends = script.Sends();
     errors = error_stream.str();
     return code;
   }
@@ -371,6 +373,15 @@ TEST(Convert_Database, Pauses_Do_Not_Wait_Without_Keys_To_Read) {
   }
 }
 
+// Each line goes to the terminal as it ends, not held back until the first pause or the end: a
+// slow disk or a wait for the database's lock never leaves the sysop looking at a blank screen.
+TEST(Convert_Database, Sends_Each_Line_As_It_Ends) {
+  Converter_Run run;
+  run.Put_Input(Old_Records(3));
+  ASSERT_EQ(run.Run(), Exit_Converted) << run.errors;
+  EXPECT_EQ(static_cast<std::size_t>(run.sends), run.Lines().size());
+}
+
 // Ctrl-C at a pause, or the signal that ends a program, stops the conversion before anything is
 // written.
 TEST(Convert_Database, Interruption_At_A_Pause_Writes_Nothing) {
@@ -392,6 +403,32 @@ TEST(Convert_Database, Interruption_At_A_Pause_Writes_Nothing) {
     EXPECT_EQ(run.Count_Lines(Processing(20)), 0u);
     EXPECT_EQ(run.errors, "convmurk: interrupted; MURKPLAY.DAT was not changed.\n");
   }
+}
+
+// At a terminal in raw mode Ctrl-C is a key, not a signal: one typed while records are converted
+// (between pauses, or with the output going to a log, where there are none) interrupts as well,
+// and nothing is written.
+TEST(Convert_Database, Ctrl_C_Between_Pauses_Interrupts_Too) {
+  for (const Converter_Console_Options options :
+       {Converter_Console_Options{.keys = true},
+        Converter_Console_Options{.ctrl_c_is_a_key = true}}) {
+    SCOPED_TRACE(options.keys ? "at the terminal" : "output to a log");
+    Converter_Run run;
+    run.Put_Input(Old_Records(10));
+    run.Put("MURKPLAY.DAT", "previous");
+    EXPECT_EQ(run.Run(options, [](Script_Transport& s) { s.Type_Ahead("\x03"); }),
+              Exit_Interrupted);
+    EXPECT_EQ(run.File("MURKPLAY.DAT"), "previous");
+    EXPECT_EQ(run.Count_Lines(Processing(0)), 1u);
+    EXPECT_EQ(run.Count_Lines(Processing(1)), 0u);
+    EXPECT_EQ(run.errors, "convmurk: interrupted; MURKPLAY.DAT was not changed.\n");
+  }
+  // Another key typed meanwhile is the next pause's.
+  Converter_Run run;
+  run.Put_Input(Old_Records(25));
+  EXPECT_EQ(run.Run({.keys = true}, [](Script_Transport& s) { s.Type_Ahead("x").Keys("y"); }),
+            Exit_Converted);
+  EXPECT_EQ(run.keys_left, 1u) << "the pause took the key typed ahead";
 }
 
 // The console's own forms: colour and the clear on a terminal, the small square in UTF-8 for a
