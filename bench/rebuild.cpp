@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
   }
   std::sort(times.begin(), times.end());
   const auto kept =
-      murk::Read_File(lair + "MURKPLAY.DAT").size() / murk::Player_Record::Record_Size;
+      murk::Read_File_Part(lair + "MURKPLAY.DAT", 0)->file_size / murk::Player_Record::Record_Size;
   std::printf(
       "daily rebuild of %d records (%zu kept), waits off, over %d runs: median %.2f ms, "
       "p90 %.2f ms\n",

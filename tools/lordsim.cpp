@@ -142,7 +142,9 @@ int command_create(const Arguments& arguments) {
   std::string dir = std::filesystem::absolute(need_positional(arguments, 0, "DIR")).string();
   std::string players_file = arguments.Get("--players");
   if (players_file.empty()) throw std::runtime_error("--players FILE is required");
-  Lord_Setup setup = Parse_Lord_Setup(Read_File(players_file), players_file);
+  // A setup file describes at most LORD's 150 players in a few lines each.
+  constexpr std::size_t Setup_File_Limit = std::size_t{1} << 20;
+  Lord_Setup setup = Parse_Lord_Setup(Read_File(players_file, Setup_File_Limit), players_file);
   Create_Options options;
   if (!arguments.Has("--no-module")) {
     options.module_program = arguments.Get("--module", default_module_program());

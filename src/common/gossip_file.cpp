@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "common/file_limits.hpp"
 #include "common/lock_file.hpp"
 #include "platform/files.hpp"
 
@@ -59,7 +60,7 @@ void Append_Gossip_Entry(const Lock_Context& locks, const std::string& path,
 
 std::vector<std::string> Read_Gossip_Lines(const Lock_Context& locks, const std::string& path) {
   File_Lock lock = Lock_File(locks, path);
-  if (std::optional<std::string> content = Read_File_If_Present(path))
+  if (std::optional<std::string> content = Read_File_If_Present(path, Gossip_File_Limit))
     return Split_Lines(*content, Show_Line_Max);
   return {};
 }
@@ -69,7 +70,7 @@ Gossip_Trim Trim_Gossip(const Lock_Context& locks, const std::string& path,
   const std::size_t keep = page_lines >= 2 ? page_lines - 2u : 0u;
   if (!File_Exists(path)) return {};
   File_Lock lock = Lock_File(locks, path);
-  std::optional<std::string> content = Read_File_If_Present(path);
+  std::optional<std::string> content = Read_File_If_Present(path, Gossip_File_Limit);
   if (!content) return {};
   std::vector<std::string> lines = Split_Lines(*content, Trim_Line_Max);
   // An empty file still counts as the one (empty) line a reader finds in it.

@@ -1,7 +1,9 @@
 #include "common/lord_files.hpp"
 
 #include <cerrno>
+#include <utility>
 
+#include "common/file_limits.hpp"
 #include "common/lock_file.hpp"
 #include "platform/files.hpp"
 #include "platform/io_error.hpp"
@@ -11,16 +13,17 @@
 namespace murk {
 
 std::optional<Info_Drop> Read_Info_Drop(const std::string& path) {
-  std::optional<std::string> content = Read_File_If_Present(path);
+  std::optional<File_Part> content = Read_File_Part(path, Info_Drop_Limit);
   if (!content) return std::nullopt;
-  return Parse_Info_Drop(*content);
+  return Parse_Info_Drop(content->bytes);
 }
 
 void Write_Info_Drop(const std::string& path, const Info_Drop& info, std::uint16_t minutes_left) {
   const std::string content = Format_Info_Drop(info, minutes_left);
   // A drop file that already says it all (a short visit leaves the minutes as they were) is not
   // rewritten.
-  if (Read_File_If_Present(path) == content) return;
+  const std::optional<File_Part> now = Read_File_Part(path, content.size());
+  if (now && now->Whole() && now->bytes == content) return;
   Replace_File(path, content);
 }
 
@@ -81,7 +84,8 @@ std::optional<int> Read_Marriage_File(const Lock_Context& locks, const std::stri
   std::optional<std::string> content;
   {
     File_Lock lock = Lock_File(locks, path);
-    content = Read_File_If_Present(path);
+    if (std::optional<File_Part> start = Read_File_Part(path, First_Line_Limit))
+      content = std::move(start->bytes);
   }
   if (!content) return std::nullopt;
   // The first item: blanks, tabs and line ends before it are skipped, as a Pascal read does.

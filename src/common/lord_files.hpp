@@ -16,6 +16,7 @@ namespace murk {
 inline constexpr int Max_Lord_Players = 150;
 
 // INFO.<node>; nullopt when the file does not exist. Read and written without a lock (per node).
+// Only its first Info_Drop_Limit bytes are read.
 std::optional<Info_Drop> Read_Info_Drop(const std::string& path);
 // Writes INFO.<node> whole (unless it holds those lines already).
 void Write_Info_Drop(const std::string& path, const Info_Drop& info, std::uint16_t minutes_left);

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "common/file_limits.hpp"
 #include "common/lock_file.hpp"
 #include "platform/files.hpp"
 #include "platform/io_error.hpp"
@@ -72,7 +73,7 @@ class Conversion {
 
     // A file that vanishes between the look and the read is missing all the same.
     std::optional<std::string> old_database;
-    if (File_Exists(input_)) old_database = Read_File_If_Present(input_);
+    if (File_Exists(input_)) old_database = Read_File_If_Present(input_, Old_Db_Limit);
     if (!old_database) {
       Line(" ERROR:  Can't Find MURKHOLLOW User's DAT File ...");
       Line(" The file MK27PLAY.DAT is missing from this directory.");
@@ -191,13 +192,14 @@ class Conversion {
   // as they were, and a MURKPLAY.OLD that cannot be replaced puts the old database back.
   Previous Replace_Database(std::string_view converted) {
     File_Lock lock = Lock_File(locks_, output_);
-    const std::optional<std::string> previous = Read_File_If_Present(output_);
-    if (previous == converted) return Previous::Same;
+    // Read only as far as the converted records go: a larger file cannot hold them alone.
+    const std::optional<File_Part> previous = Read_File_Part(output_, converted.size());
+    if (previous && previous->Whole() && previous->bytes == converted) return Previous::Same;
     if (!previous) {
       Replace_File(output_, converted);
       return Previous::None;
     }
-    Replace_File(work_, *previous);
+    Replace_With_Copy(output_, work_);
     try {
       Replace_File(output_, converted);
     } catch (const Io_Error&) {

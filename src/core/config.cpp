@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/file_limits.hpp"
 #include "common/lock_file.hpp"
 #include "platform/files.hpp"
 #include "text/coded_text.hpp"
@@ -117,7 +118,7 @@ void Read_Config(Session& session) {
   std::optional<std::string> content;
   {
     File_Lock lock = Lock_File(session.locks, path);
-    content = Read_File_If_Present(path);
+    content = Read_File_If_Present(path, Config_File_Limit);
   }
   if (!content) missing_config(session, path);
   // The text ends at a DOS end-of-file mark for the check as it does for the parse: what follows

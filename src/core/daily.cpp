@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "common/file_limits.hpp"
 #include "common/gossip_file.hpp"
 #include "common/lock_file.hpp"
 #include "common/player_db.hpp"
@@ -109,7 +110,7 @@ void Save_Player_Data(Session& session, Deferred_Screen& screen) {
     File_Lock database_lock = Lock_File(session.locks, database);
     File_Lock temporary_lock = Lock_File(session.locks, temporary);
     std::vector<Player_Record> old_records =
-        Records_Of(Read_File_If_Present(database).value_or(""));
+        Records_Of(Read_File_If_Present(database, Player_Db_Limit).value_or(""));
     old_count = static_cast<int>(old_records.size());
     for (const Player_Record& old : old_records) {
       Player_Record record = old;
@@ -314,7 +315,8 @@ void Check_New_Day(Session& session) {
   Deferred_Screen screen;
   {
     File_Lock time_lock = Lock_File(session.locks, session.paths.Time_File());
-    const std::optional<std::string> bytes = Read_File_If_Present(session.paths.Time_File());
+    const std::optional<std::string> bytes =
+        Read_File_If_Present(session.paths.Time_File(), First_Line_Limit);
     std::optional<Stored_Date> read = bytes ? decode(*bytes) : std::nullopt;
     const bool date_unknown = !read;
     if (bytes && !read) read = Date_Of_Unreadable_Date_File(session, bytes->size(), today, screen);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "common/file_limits.hpp"
 #include "common/lock_file.hpp"
 #include "common/player_db.hpp"
 #include "platform/files.hpp"
@@ -131,7 +132,7 @@ void Set_Aside_Partial_Record(Session& session) {
   std::size_t whole_records = 0;
   {
     File_Lock lock = Lock_File(session.locks, database);
-    std::optional<std::string> content = Read_File_If_Present(database);
+    std::optional<std::string> content = Read_File_If_Present(database, Player_Db_Limit);
     if (!content) return;
     partial = content->size() % Player_Record::Record_Size;
     if (partial == 0) return;
@@ -159,8 +160,8 @@ void Backup_Database(Session& session) {
   // node; the copy replaces the old backup only once it is complete, and only when it differs.
   const std::string database = session.paths.Player_Db();
   File_Lock lock = Lock_File(session.locks, database);
-  const std::optional<std::string> now = Read_File_If_Present(database);
-  if (now && now == Read_File_If_Present(session.paths.Backup_Db())) return;
+  const std::optional<std::string> now = Read_File_If_Present(database, Player_Db_Limit);
+  if (now && now == Read_File_If_Present(session.paths.Backup_Db(), Player_Db_Limit)) return;
   Replace_With_Copy(database, session.paths.Backup_Db());
 }
 

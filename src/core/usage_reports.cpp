@@ -1,12 +1,16 @@
 #include "core/usage_reports.hpp"
 
+#include <cerrno>
+#include <optional>
 #include <vector>
 
+#include "common/file_limits.hpp"
 #include "common/lock_file.hpp"
 #include "common/player_db.hpp"
 #include "core/left_overs.hpp"
 #include "core/player_database.hpp"
 #include "platform/files.hpp"
+#include "platform/io_error.hpp"
 #include "text/coded_text.hpp"
 #include "text/cp437.hpp"
 #include "text/numbers.hpp"
@@ -139,8 +143,9 @@ void Write_Usage_File(Session& session) {
       end = text.rfind('\n', end - 1);
     return text.substr(0, end == std::string_view::npos ? 0 : end);
   };
-  const std::optional<std::string> before = Read_File_If_Present(session.paths.Usage_File());
-  if (before && reports(*before) == reports(content)) return;
+  const std::optional<File_Part> before =
+      Read_File_Part(session.paths.Usage_File(), Usage_File_Limit);
+  if (before && before->Whole() && reports(before->bytes) == reports(content)) return;
   Replace_File(session.paths.Usage_File(), content);
 }
 
@@ -261,7 +266,9 @@ void View_Text_File(Session& session, const std::string& path) {
     console.Door_Delay(6000);
     console.Clear_Screen();
     int counter = 0;
-    for (const std::string& line : Read_Lines(path)) {
+    std::optional<File_Part> content = Read_File_Part(path, Usage_File_Limit);
+    if (!content) throw Io_Error("opening", path, ENOENT);
+    for (const std::string& line : Split_Lines(content->bytes)) {
       console.Write_Line(" " + Strip_Codes(line));
       if (++counter > 22) {
         counter = 0;

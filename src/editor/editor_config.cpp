@@ -1,7 +1,9 @@
 #include "editor/editor_config.hpp"
 
+#include <optional>
 #include <vector>
 
+#include "common/file_limits.hpp"
 #include "platform/files.hpp"
 #include "text/coded_text.hpp"
 #include "text/numbers.hpp"
@@ -11,7 +13,9 @@ namespace murk {
 std::optional<std::string> Read_Database_Dir(const std::string& program_dir) {
   const std::string config = program_dir + Editor_Config_Name;
   if (!File_Exists(config)) return std::nullopt;
-  const std::vector<std::string> lines = Read_Lines(config);
+  std::optional<File_Part> content = Read_File_Part(config, Editor_Config_Limit);
+  if (!content) return std::nullopt;
+  const std::vector<std::string> lines = Split_Lines(content->bytes);
   return lines.empty() ? std::string() : Add_Backslash(lines.front());
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -61,6 +62,57 @@ void write_all(int fd, std::string_view data, const std::string& path) {
     }
     data.remove_prefix(static_cast<std::size_t>(n));
   }
+}
+
+// What a name that is no regular file is, for the error that refuses it.
+std::string kind_of(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "no file";
+}
+
+void require_regular(const struct stat& info, const std::string& path, const char* operation) {
+  if (S_ISREG(info.st_mode)) return;
+  if (S_ISDIR(info.st_mode)) throw Io_Error(operation, path, EISDIR);
+  throw Io_Error(operation, path, Not_A_Regular_File,
+                 "it is " + kind_of(info.st_mode) + ", not a regular file");
+}
+
+// A name that is there (links followed) and is no regular file is refused before it is opened:
+// opening a FIFO waits for its other end, opening a device may set it going.
+void refuse_unless_regular(const std::string& path, const char* operation) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) == 0) require_regular(info, path, operation);
+}
+
+// Opens a file that must be a regular one (`create`: made when missing, as Open_Or_Create makes
+// it). The open never waits, and what was opened is checked again, since the name may have
+// changed between the look and the open. -1 (errno set) when the open fails.
+int open_regular(const std::string& path, int flags, const char* operation, bool create = false) {
+  refuse_unless_regular(path, operation);
+  flags |= O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  const int fd = create ? Open_Or_Create(path, flags) : ::open(path.c_str(), flags);
+  if (fd < 0) {
+    // A socket's name cannot be opened at all.
+    if (errno == ENXIO)
+      throw Io_Error(operation, path, Not_A_Regular_File, "it is a socket, not a regular file");
+    return -1;
+  }
+  struct stat info;
+  if (::fstat(fd, &info) != 0) {
+    const int error = errno;
+    ::close(fd);
+    throw Io_Error(operation, path, error);
+  }
+  try {
+    require_regular(info, path, operation);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  return fd;
 }
 
 // A new file beside `real` for a whole-file rewrite, with the owner and permissions `real` has (or
@@ -194,25 +246,33 @@ std::map<std::string, std::string> List_Directory_Upper(const std::string& dir) 
   return entries;
 }
 
-std::optional<std::string> Read_File_If_Present(const std::string& path) {
-  std::string real = Resolve_Path(path);
-  Fd fd(::open(real.c_str(), O_RDONLY | O_CLOEXEC));
+std::optional<File_Part> Read_File_Part(const std::string& path, std::size_t limit,
+                                        Read_From from) {
+  const std::string real = Resolve_Path(path);
+  Fd fd(open_regular(real, O_RDONLY, "opening"));
   if (fd.get() < 0) {
     if (errno == ENOENT) return std::nullopt;
     throw Io_Error("opening", real, errno);
   }
-  std::string content;
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw Io_Error("reading", real, errno);
-    }
-    if (n == 0) break;
-    content.append(buffer, static_cast<std::size_t>(n));
+  File_Part part;
+  struct stat info;
+  if (::fstat(fd.get(), &info) != 0) throw Io_Error("reading", real, errno);
+  part.file_size = static_cast<std::uint64_t>(info.st_size);
+  const std::uint64_t offset =
+      from == Read_From::End && part.file_size > limit ? part.file_size - limit : 0;
+  part.bytes.resize(
+      static_cast<std::size_t>(std::min<std::uint64_t>(limit, part.file_size - offset)));
+  std::size_t got = 0;
+  while (got < part.bytes.size()) {
+    const ssize_t n = ::pread(fd.get(), part.bytes.data() + got, part.bytes.size() - got,
+                              static_cast<off_t>(offset + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw Io_Error("reading", real, errno);
+    if (n == 0) break;  // cut short meanwhile
+    got += static_cast<std::size_t>(n);
   }
-  return content;
+  part.bytes.resize(got);
+  return part;
 }
 
 std::optional<Date_Time> Modified_At(const std::string& path) {
@@ -226,6 +286,7 @@ std::optional<Date_Time> Modified_At(const std::string& path) {
 
 void Replace_File(const std::string& path, std::string_view content) {
   std::string real = link_target(Resolve_Path(path));
+  refuse_unless_regular(real, "writing");
   Temp_Beside temp = create_temp_beside(real);
   try {
     write_all(temp.fd, content, temp.path);
@@ -262,7 +323,7 @@ off_t size_of(int fd, const std::string& path) {
 
 void Append_File(const std::string& path, std::string_view content) {
   std::string real = Resolve_Path(path);
-  Fd fd(Open_Or_Create(real, O_WRONLY | O_APPEND | O_CLOEXEC));
+  Fd fd(open_regular(real, O_WRONLY | O_APPEND, "opening", true));
   if (fd.get() < 0) throw Io_Error("opening", real, errno);
   append_whole(fd.get(), content, real, size_of(fd.get(), real));
 }
@@ -270,7 +331,7 @@ void Append_File(const std::string& path, std::string_view content) {
 void Append_Text(const std::string& path, std::string_view lines) {
   std::string real = Resolve_Path(path);
   // O_APPEND: LORD appends without a lock, so every write lands at the end as it is then.
-  Fd fd(Open_Or_Create(real, O_RDWR | O_APPEND | O_CLOEXEC));
+  Fd fd(open_regular(real, O_RDWR | O_APPEND, "opening", true));
   if (fd.get() < 0) throw Io_Error("opening", real, errno);
   struct stat info;
   if (::fstat(fd.get(), &info) != 0) throw Io_Error("reading", real, errno);
@@ -308,7 +369,7 @@ void Append_Text(const std::string& path, std::string_view lines) {
 
 void Create_If_Missing(const std::string& path) {
   std::string real = Resolve_Path(path);
-  Fd fd(Open_Or_Create(real, O_WRONLY | O_CLOEXEC));
+  Fd fd(open_regular(real, O_WRONLY, "creating", true));
   if (fd.get() < 0) throw Io_Error("creating", real, errno);
 }
 
@@ -320,6 +381,7 @@ void Delete_If_Present(const std::string& path) {
 void Rename_File(const std::string& from, const std::string& to) {
   std::string real_from = Resolve_Path(from);
   std::string real_to = link_target(Resolve_Path(to));
+  refuse_unless_regular(real_to, "renaming");
   require_writable(real_to);
   struct stat target;
   if (::stat(real_to.c_str(), &target) == 0) {
@@ -334,20 +396,28 @@ void Require_Writable(const std::string& path) {
   require_writable(link_target(Resolve_Path(path)));
 }
 
-bool Replace_With_Copy(const std::string& source, const std::string& target) {
+bool Replace_With_Copy(const std::string& source, const std::string& target,
+                       std::optional<std::uint64_t> length) {
   std::string real_source = Resolve_Path(source);
-  Fd in(::open(real_source.c_str(), O_RDONLY | O_CLOEXEC));
-  if (in.get() < 0) return false;
+  Fd in(open_regular(real_source, O_RDONLY, "opening"));
+  if (in.get() < 0) {
+    if (errno == ENOENT) return false;
+    throw Io_Error("opening", real_source, errno);
+  }
   std::string real_target = link_target(Resolve_Path(target));
+  refuse_unless_regular(real_target, "writing");
   Temp_Beside temp = create_temp_beside(real_target);
   try {
     char buffer[65536];
-    for (;;) {
-      ssize_t n = ::read(in.get(), buffer, sizeof buffer);
+    std::uint64_t left = length.value_or(UINT64_MAX);
+    while (left > 0) {
+      ssize_t n = ::read(in.get(), buffer,
+                         static_cast<std::size_t>(std::min<std::uint64_t>(left, sizeof buffer)));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) throw Io_Error("reading", real_source, errno);
       if (n == 0) break;
       write_all(temp.fd, std::string_view(buffer, static_cast<std::size_t>(n)), temp.path);
+      left -= static_cast<std::uint64_t>(n);
     }
   } catch (...) {
     discard_temp(temp);
@@ -363,16 +433,16 @@ Record_File::Record_File(const std::string& path, std::size_t record_size, Mode 
   // write is that error (5, access denied), not a write error at the first record written.
   switch (mode) {
     case Mode::Read_Only:
-      fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+      fd_ = open_regular(path_, O_RDONLY, "opening");
       break;
     case Mode::Read_Write:
-      fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+      fd_ = open_regular(path_, O_RDWR, "opening");
       break;
     case Mode::Create_If_Missing:
-      fd_ = Open_Or_Create(path_, O_RDWR | O_CLOEXEC);
+      fd_ = open_regular(path_, O_RDWR, "opening", true);
       break;
     case Mode::Truncate:
-      fd_ = Open_Or_Create(path_, O_RDWR | O_TRUNC | O_CLOEXEC);
+      fd_ = open_regular(path_, O_RDWR | O_TRUNC, "opening", true);
       break;
   }
   if (fd_ < 0) throw Io_Error("opening", path_, errno);

@@ -67,14 +67,32 @@ std::map<std::string, std::string> List_Directory_Upper(const std::string& dir);
 // When the file was last changed, as a local date and time; nothing when it does not exist.
 std::optional<Date_Time> Modified_At(const std::string& path);
 
-// The whole file. Throws Io_Error when it cannot be read.
-std::string Read_File(const std::string& path);
-std::optional<std::string> Read_File_If_Present(const std::string& path);
+// Every read has a limit, chosen for its file larger than any real file of that kind reaches, so
+// that a file grown huge, or a link to an endless device, never takes the program's memory or
+// time. Only regular files are read: a FIFO, a device, a socket or a directory under a file's
+// name throws Io_Error saying what it is, and is never waited on (a FIFO without a writer would
+// keep the program waiting for good). Links are followed, to what they point at.
+
+// What a read of at most `limit` bytes found: those bytes (from the start of the file, or its
+// end) and the file's whole size, so the caller can tell what lay past the limit.
+struct File_Part {
+  std::string bytes;
+  std::uint64_t file_size = 0;
+  bool Whole() const { return bytes.size() >= file_size; }
+};
+enum class Read_From { Start, End };
+// Nothing when the file does not exist; Io_Error when it cannot be read or is no regular file.
+std::optional<File_Part> Read_File_Part(const std::string& path, std::size_t limit,
+                                        Read_From from = Read_From::Start);
+
+// The whole file, for files that are of no use cut short: one larger than `limit` throws Io_Error
+// (Past_The_Limit), as do those Read_File_Part refuses.
+std::string Read_File(const std::string& path, std::size_t limit);
+std::optional<std::string> Read_File_If_Present(const std::string& path, std::size_t limit);
 
 // The lines of a text file, ended by CR LF (a lone LF is taken too); a last line without an end
 // counts. Each line is cut to `max_length` characters.
 std::vector<std::string> Split_Lines(std::string_view content, std::size_t max_length = 255);
-std::vector<std::string> Read_Lines(const std::string& path, std::size_t max_length = 255);
 // Lines joined, each followed by CR LF.
 std::string Join_Lines(const std::vector<std::string>& lines);
 
@@ -95,7 +113,9 @@ std::string Join_Lines(const std::vector<std::string>& lines);
 // crash leaves the old or the new file, never neither and never half of one. The target keeps its
 // name, owner and permissions. A symbolic link at the target is followed, as every read and
 // append follows it: the file it points to is replaced and the link stays (so do
-// Replace_With_Copy and Rename_File's target).
+// Replace_With_Copy and Rename_File's target). A target that is there but no regular file (a link
+// to a device, a FIFO) is never replaced nor appended to: every write throws Io_Error for it, as
+// the reads do.
 void Replace_File(const std::string& path, std::string_view content);
 // Appends to the file, creating it when missing. All of it or nothing: a write that fails part way
 // (a full disk) puts the file back as it was before it throws Io_Error.
@@ -114,9 +134,12 @@ void Delete_If_Present(const std::string& path);
 void Remove_Left_Over_Temporaries(const std::string& dir);
 // Renames `from` over `to` (the target's existing name, owner and mode are kept).
 void Rename_File(const std::string& from, const std::string& to);
-// Copies `source` to a temporary file beside `target` and renames it over `target`. False (and
-// `target` untouched) when the source cannot be opened; a failed write throws Io_Error.
-bool Replace_With_Copy(const std::string& source, const std::string& target);
+// Copies `source` (its first `length` bytes, when given) to a temporary file beside `target` and
+// renames it over `target`; `source` may be `target` itself. False (and `target` untouched) when
+// the source does not exist; a source that cannot be read or is no regular file, and a failed
+// write, throw Io_Error. The copy goes through a small buffer, whatever the file's size.
+bool Replace_With_Copy(const std::string& source, const std::string& target,
+                       std::optional<std::uint64_t> length = std::nullopt);
 
 // Throws the Io_Error of opening the file for writing when it exists and this process may not
 // write it: for a program that finds out at its start, before it has shown or changed anything.
@@ -128,7 +151,8 @@ void Require_Writable(const std::string& path);
 // add.
 std::string Access_Advice(const std::string& path);
 
-// A file of fixed-size records: read only, or read and written.
+// A file of fixed-size records: read only, or read and written. A name that is no regular file
+// throws Io_Error.
 class Record_File {
  public:
   enum class Mode { Read_Only, Read_Write, Create_If_Missing, Truncate };

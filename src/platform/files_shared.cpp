@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "platform/files.hpp"
 #include "platform/io_error.hpp"
@@ -22,10 +23,20 @@ std::string Name_Of(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string Read_File(const std::string& path) {
-  auto content = Read_File_If_Present(path);
+std::optional<std::string> Read_File_If_Present(const std::string& path, std::size_t limit) {
+  std::optional<File_Part> part = Read_File_Part(path, limit);
+  if (!part) return std::nullopt;
+  if (part->file_size > limit)
+    throw Io_Error("reading", Resolve_Path(path), Past_The_Limit,
+                   "it holds " + std::to_string(part->file_size) + " bytes, more than the " +
+                       std::to_string(limit) + " that any real one holds");
+  return std::move(part->bytes);
+}
+
+std::string Read_File(const std::string& path, std::size_t limit) {
+  std::optional<std::string> content = Read_File_If_Present(path, limit);
   if (!content) throw Io_Error("opening", Resolve_Path(path), ENOENT);
-  return *content;
+  return std::move(*content);
 }
 
 std::vector<std::string> Split_Lines(std::string_view content, std::size_t max_length) {
@@ -39,10 +50,6 @@ std::vector<std::string> Split_Lines(std::string_view content, std::size_t max_l
     content.remove_prefix(end + 1);
   }
   return lines;
-}
-
-std::vector<std::string> Read_Lines(const std::string& path, std::size_t max_length) {
-  return Split_Lines(Read_File(path), max_length);
 }
 
 std::string Join_Lines(const std::vector<std::string>& lines) {

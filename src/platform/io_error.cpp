@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 namespace murk {
 namespace {
@@ -40,6 +41,10 @@ Dos_Error dos_error(int error, const std::string& operation) {
       return {100, "no such record: it lies beyond the end of the file"};
     case EFBIG:
       return {101, "disk write error: the file holds as many records as it can"};
+    case Not_A_Regular_File:
+      return {5, "file access denied: not a regular file"};
+    case Past_The_Limit:
+      return {100, "disk read error: larger than any real file of its kind"};
     default:
       break;
   }
@@ -48,7 +53,8 @@ Dos_Error dos_error(int error, const std::string& operation) {
   return {writing ? 101 : 100, writing ? "disk write error" : "disk read error"};
 }
 
-std::string describe(const std::string& operation, const std::string& path, int error) {
+std::string describe(const std::string& operation, const std::string& path, int error,
+                     const std::string& detail) {
   Dos_Error dos = dos_error(error, operation);
   std::string dir;
   std::string name = path;
@@ -57,9 +63,14 @@ std::string describe(const std::string& operation, const std::string& path, int 
     dir = path.substr(0, slash + 1);
     name = path.substr(slash + 1);
   }
-  std::string text = "Run-time error " + std::to_string(dos.code) + " (" + dos.text;
-  if (error != 0 && error != ERANGE && error != EFBIG && dos.code >= 100)
-    text += std::string(": ") + std::strerror(error);
+  std::string text = "Run-time error " + std::to_string(dos.code) + " (";
+  const std::string_view words = dos.text;
+  if (!detail.empty())  // in place of the error's own explanation
+    text += std::string(words.substr(0, words.find(':'))) + ": " + detail;
+  else if (error > 0 && error != ERANGE && error != EFBIG && dos.code >= 100)
+    text += std::string(words) + ": " + std::strerror(error);
+  else
+    text += words;
   text += ") " + operation + " " + name;
   if (!dir.empty()) text += " in " + dir;
   // Refused: whose file it is and how to mend it, since a board's nodes and its sysop's commands
@@ -70,8 +81,8 @@ std::string describe(const std::string& operation, const std::string& path, int 
 
 }  // namespace
 
-Io_Error::Io_Error(std::string operation, std::string path, int error)
-    : std::runtime_error(describe(operation, path, error)),
+Io_Error::Io_Error(std::string operation, std::string path, int error, std::string detail)
+    : std::runtime_error(describe(operation, path, error, detail)),
       operation_(std::move(operation)),
       path_(std::move(path)),
       error_(error) {}

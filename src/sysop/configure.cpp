@@ -1,5 +1,6 @@
 #include "sysop/configure.hpp"
 
+#include "common/file_limits.hpp"
 #include "common/lock_file.hpp"
 #include "platform/files.hpp"
 #include "sysop/install.hpp"
@@ -15,7 +16,7 @@ std::optional<Igm_Config> read_if_present(const std::string& path) {
   {
     const Lock_Context locks;  // a single read, before any command has begun
     File_Lock lock = Lock_File(locks, path);
-    content = Read_File_If_Present(path);
+    content = Read_File_If_Present(path, Config_File_Limit);
   }
   if (!content) return std::nullopt;
   return Parse_Igm_Config(*content);

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <system_error>
 
+#include "common/file_limits.hpp"
 #include "common/lock_file.hpp"
 #include "core/wake_up_command.hpp"
 #include "platform/files.hpp"
@@ -88,7 +89,7 @@ void Sysop_Read_Config(Sysop_Context& context) {
   std::string content;
   {
     File_Lock lock = Lock_File(context.locks, context.config_file);
-    content = Read_File(context.config_file);
+    content = Read_File(context.config_file, Config_File_Limit);
   }
   context.config = Parse_Igm_Config(content);
 }
@@ -117,7 +118,7 @@ bool Backup_Copy(Sysop_Context& context, const std::string& title, const std::st
   std::string reason;
   try {
     File_Lock lock = Lock_File(context.locks, source);
-    if (!Replace_With_Copy(source, target)) reason = "it cannot be read";
+    if (!Replace_With_Copy(source, target)) reason = "it does not exist";
   } catch (const Io_Error& error) {
     reason = error.what();
   }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "common/file_limits.hpp"
 #include "common/lock_file.hpp"
 #include "platform/files.hpp"
 #include "sysop/configure.hpp"
@@ -23,7 +24,9 @@ constexpr int Last_Out_File = 150;
 void Remove_Entries(const Lock_Context& locks, const std::string& third_party,
                     const std::string& program_path, const std::string& lord_dir) {
   File_Lock lock = Lock_File(locks, third_party);
-  std::string content = Read_File(third_party);
+  // The whole file is written back: one larger than any real one is refused (Io_Error) and left
+  // as it is, never written back cut short.
+  std::string content = Read_File(third_party, Third_Party_Limit);
   // A DOS program's end-of-file mark is a Ctrl-Z that ends the file (perhaps padded out with more
   // of them or with NULs); a Ctrl-Z with text after it is text, and the lines after it stay.
   const std::size_t padding = content.find_last_not_of(std::string_view("\x1a\0", 2)) + 1;
@@ -231,9 +234,9 @@ void Delete_Out_Files(Sysop_Context& context) {
       // Read and deleted under one hold of the lock, so a file the module rewrites meanwhile is
       // judged by what it holds when it goes.
       File_Lock lock = Lock_File(context.locks, name);
-      const std::optional<std::string> content = Read_File_If_Present(name);
+      const std::optional<File_Part> content = Read_File_Part(name, First_Line_Limit);
       if (content) {
-        const std::vector<std::string> lines = Split_Lines(*content);
+        const std::vector<std::string> lines = Split_Lines(content->bytes);
         if (!lines.empty()) first_line = lines[0];
         deleted = Written_By_Module(first_line);
         if (deleted) Delete_If_Present(name);

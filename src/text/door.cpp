@@ -1,10 +1,13 @@
 #include "text/door.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <optional>
 
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
+#include "platform/io_error.hpp"
 #include "text/cp437.hpp"
 #include "text/numbers.hpp"
 #include "text/program_end.hpp"
@@ -262,8 +265,10 @@ std::int32_t Door::Read_Number() {
   return Text_To_Int(Read_Line(10));
 }
 
-void Door::Show_Ansi_File(const std::string& path) {
-  std::string content = Read_File(path);
+std::uint64_t Door::Show_Ansi_File(const std::string& path, std::size_t limit) {
+  std::optional<File_Part> file = Read_File_Part(path, limit);
+  if (!file) throw Io_Error("opening", path, ENOENT);
+  std::string& content = file->bytes;
   auto end_of_file = content.find('\x1a');
   if (end_of_file != std::string::npos) content.resize(end_of_file);
   std::size_t start = 0;
@@ -290,6 +295,7 @@ void Door::Show_Ansi_File(const std::string& path) {
     }
   }
   Flush();
+  return file->file_size;
 }
 
 }  // namespace murk

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -70,8 +71,9 @@ class Door final : public Terminal {
   std::int32_t Read_Number();
   int Minutes_Left() const;
   int Minutes_Used() const;
-  // Shows an ANSI screen file, pausing before the screen would scroll.
-  void Show_Ansi_File(const std::string& path);
+  // Shows an ANSI screen file, at most its first `limit` bytes, pausing before the screen would
+  // scroll. Returns the file's whole size, so the caller can tell of what was past the limit.
+  std::uint64_t Show_Ansi_File(const std::string& path, std::size_t limit);
   // Clears the screen and ends the program with `code` (the exit steps run after it).
   [[noreturn]] void End_Program(int code);
   void Flush();

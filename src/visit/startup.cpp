@@ -1,5 +1,6 @@
 #include "visit/startup.hpp"
 
+#include "common/file_limits.hpp"
 #include "common/lock_file.hpp"
 #include "core/config.hpp"
 #include "core/daily.hpp"
@@ -29,7 +30,7 @@ void Show_Title_Screen(Session& session) {
   for (const std::string& title :
        {session.paths.Title_Screen(), session.paths.Shipped_Title_Screen()}) {
     if (!title.empty() && File_Exists(title)) {
-      session.door.Show_Ansi_File(Resolve_Path(title));
+      session.door.Show_Ansi_File(Resolve_Path(title), Title_Screen_Limit);
       door.Door_Delay(2500);
       return;
     }
@@ -213,9 +214,10 @@ void Scan_Out_Files(Session& session) {
     std::string first_line;
     {
       File_Lock lock = Lock_File(session.locks, session.paths.Out_File(n));
-      auto content = Read_File_If_Present(session.paths.Out_File(n));
+      // Only the first line tells whose the file is.
+      auto content = Read_File_Part(session.paths.Out_File(n), First_Line_Limit);
       if (!content) continue;
-      auto lines = Split_Lines(*content);
+      auto lines = Split_Lines(content->bytes);
       if (!lines.empty()) first_line = lines[0];
     }
     const std::string line = Upper_Copy(Strip_Codes(first_line));

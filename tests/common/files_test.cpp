@@ -13,6 +13,7 @@
 
 #include "common/gossip_file.hpp"
 #include "common/lord_files.hpp"
+#include "common/player_record.hpp"
 #include "platform/io_error.hpp"
 #include "support/visit_fixture.hpp"
 
@@ -172,6 +173,121 @@ TEST(Files, Temporaries_Of_Dead_Processes_Are_Cleared_Away) {
   EXPECT_TRUE(File_Exists(dir / ("MURKTALK.TXT.~" + mine + ".3")));
   EXPECT_TRUE(File_Exists(dir / "NOTES.~1.TXT"));
   EXPECT_TRUE(File_Exists(dir / "MURKPLAY.DAT"));
+}
+
+// A data file's name that leads to no regular file (a sysop's mistake, or a hostile hand) is
+// refused by every read and write with an error that says what it is, at once: a FIFO without a
+// writer is never waited on, a link to an endless device never read, and nothing behind such a
+// name is ever replaced. Before, a FIFO hung the program and a link to /dev/zero was read until
+// memory ran out.
+TEST(Files, Names_That_Are_No_Regular_File_Are_Refused_At_Once) {
+  struct Kind {
+    const char* what;
+    std::function<void(const Temp_Dir& dir, const std::string& path)> make;
+    const char* says;
+    bool may_be_written_at = true;  // writes are tried only where a fault would harm nothing
+  };
+  const std::vector<Kind> kinds = {
+      {"a FIFO", [](const Temp_Dir&, const std::string& path) { ::mkfifo(path.c_str(), 0666); },
+       "file access denied: it is a FIFO, not a regular file"},
+      {"a link to a FIFO",
+       [](const Temp_Dir& dir, const std::string& path) {
+         ::mkfifo((dir / "elsewhere").c_str(), 0666);
+         ::symlink((dir / "elsewhere").c_str(), path.c_str());
+       },
+       "file access denied: it is a FIFO, not a regular file"},
+      {"a link to /dev/zero",
+       [](const Temp_Dir&, const std::string& path) { ::symlink("/dev/zero", path.c_str()); },
+       "file access denied: it is a character device, not a regular file", false},
+      {"a directory",
+       [](const Temp_Dir&, const std::string& path) {
+         std::filesystem::create_directories(path + "/inside");
+       },
+       "file access denied: it is a directory"},
+  };
+  struct Operation {
+    const char* what;
+    std::function<void(const Temp_Dir& dir, const std::string& path)> run;
+    bool writes = false;
+  };
+  const std::vector<Operation> operations = {
+      {"a read of its start", [](const Temp_Dir&, const std::string& p) { Read_File_Part(p, 64); }},
+      {"a read of its end",
+       [](const Temp_Dir&, const std::string& p) { Read_File_Part(p, 64, Read_From::End); }},
+      {"a whole read", [](const Temp_Dir&, const std::string& p) { Read_File(p, 64); }},
+      {"records",
+       [](const Temp_Dir&, const std::string& p) {
+         Record_File(p, Player_Record::Record_Size, Record_File::Mode::Read_Only);
+       }},
+      {"a copy of it",
+       [](const Temp_Dir& dir, const std::string& p) { Replace_With_Copy(p, dir / "COPY.DAT"); }},
+      {"an append", [](const Temp_Dir&, const std::string& p) { Append_Text(p, "x\r\n"); }, true},
+      {"a rewrite", [](const Temp_Dir&, const std::string& p) { Replace_File(p, "x"); }, true},
+      {"a copy onto it",
+       [](const Temp_Dir& dir, const std::string& p) {
+         Replace_File(dir / "SOURCE.DAT", "x");
+         Replace_With_Copy(dir / "SOURCE.DAT", p);
+       },
+       true},
+      {"a creation", [](const Temp_Dir&, const std::string& p) { Create_If_Missing(p); }, true},
+  };
+  for (const Kind& kind : kinds) {
+    for (const Operation& operation : operations) {
+      if (operation.writes && !kind.may_be_written_at) continue;
+      SCOPED_TRACE(std::string(operation.what) + " of " + kind.what);
+      Temp_Dir dir;
+      const std::string path = dir / "MURKPLAY.DAT";
+      kind.make(dir, path);
+      const auto before = std::filesystem::symlink_status(path).type();
+      try {
+        operation.run(dir, path);
+        ADD_FAILURE() << "no error";
+      } catch (const Io_Error& error) {
+        EXPECT_EQ(error.run_time_code(), 5);
+        EXPECT_NE(std::string(error.what()).find(kind.says), std::string::npos) << error.what();
+        // A rewrite names the file the link leads to: the one it would have replaced.
+        const std::string said = error.what();
+        EXPECT_TRUE(said.find("MURKPLAY.DAT") != std::string::npos ||
+                    said.find("elsewhere") != std::string::npos)
+            << said;
+      }
+      EXPECT_EQ(std::filesystem::symlink_status(path).type(), before) << "the name was replaced";
+      EXPECT_FALSE(std::filesystem::exists(dir / "COPY.DAT"));
+    }
+  }
+}
+
+// A read takes no more than its limit, from the start of the file or from its end, and tells the
+// file's whole size; a read that needs the whole file refuses a larger one.
+TEST(Files, Reads_Stop_At_Their_Limit) {
+  Temp_Dir dir;
+  const std::string path = dir / "MURKTALK.TXT";
+  Replace_File(path, "line 1\r\nline 2\r\n");  // 16 bytes
+  const std::optional<File_Part> start = Read_File_Part(path, 6);
+  ASSERT_TRUE(start);
+  EXPECT_EQ(start->bytes, "line 1");
+  EXPECT_EQ(start->file_size, 16u);
+  EXPECT_FALSE(start->Whole());
+  EXPECT_EQ(Read_File_Part(path, 8, Read_From::End)->bytes, "line 2\r\n");
+  EXPECT_TRUE(Read_File_Part(path, 16)->Whole());
+  EXPECT_FALSE(Read_File_Part(dir / "MISSING.TXT", 6));
+
+  EXPECT_EQ(Read_File(path, 16), "line 1\r\nline 2\r\n") << "a file of just the limit is whole";
+  try {
+    Read_File(path, 15);
+    FAIL() << "no error";
+  } catch (const Io_Error& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "Run-time error 100 (disk read error: it holds 16 bytes, more than the 15 that any "
+              "real one holds) reading MURKTALK.TXT in " +
+                  dir.Path());
+  }
+
+  // A copy of the start, as well onto the file itself.
+  EXPECT_TRUE(Replace_With_Copy(path, dir / "COPY.TXT", 6));
+  EXPECT_EQ(Read_File(dir / "COPY.TXT"), "line 1");
+  EXPECT_TRUE(Replace_With_Copy(path, path, 8));
+  EXPECT_EQ(Read_File(path), "line 1\r\n");
 }
 
 TEST(Files, Failures_Name_The_Operation_And_The_File) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <tuple>
 
+#include "common/file_limits.hpp"
 #include "common/igm_config.hpp"
 #include "core/config.hpp"
 #include "core/session.hpp"
@@ -113,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Start_Up first(module_dir, lord_dir);
   if (!read_config(first.session)) {
     FUZZ_CHECK(first.door.Screen().Transcript().find("Read_Config Error") != std::string::npos);
-    FUZZ_CHECK(murk::Read_File(config_path) == content);
+    FUZZ_CHECK(murk::Read_File(config_path, murk::Config_File_Limit) == content);
     return 0;
   }
   const Igm_Config& config = first.session.config;
@@ -127,14 +128,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // What the visit goes on with is what the file holds now; a file with nothing to repair is left
   // exactly as it was.
-  const std::string after_first = murk::Read_File(config_path);
+  const std::string after_first = murk::Read_File(config_path, murk::Config_File_Limit);
   FUZZ_CHECK(fields(murk::Parse_Igm_Config(after_first)) == fields(config));
   if (fields(parsed) == fields(config)) FUZZ_CHECK(after_first == content);
 
   Start_Up second(module_dir, lord_dir);
   FUZZ_CHECK(read_config(second.session));
   FUZZ_CHECK(fields(second.session.config) == fields(config));
-  FUZZ_CHECK(murk::Read_File(config_path) == after_first);
+  FUZZ_CHECK(murk::Read_File(config_path, murk::Config_File_Limit) == after_first);
   const std::string& shown = second.door.Screen().Transcript();
   FUZZ_CHECK(shown.find("RESET Invalid") == std::string::npos &&
              shown.find("Path detected") == std::string::npos);

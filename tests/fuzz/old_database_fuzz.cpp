@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/file_limits.hpp"
 #include "convert/database_converter.hpp"
 #include "fuzz_support.hpp"
 #include "platform/files.hpp"
@@ -62,16 +63,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   FUZZ_CHECK(code == (size % Old_Player_Record::Record_Size == 0 ? 0 : 2));
   if (nothing_to_convert) {
-    FUZZ_CHECK(!Read_File_If_Present(dir.Path() + "MURKPLAY.DAT"));
-    FUZZ_CHECK(Read_File(dir.Path() + "MK27PLAY.DAT") == input);
+    FUZZ_CHECK(!Read_File_If_Present(dir.Path() + "MURKPLAY.DAT", Player_Db_Limit));
+    FUZZ_CHECK(Read_File(dir.Path() + "MK27PLAY.DAT", input.size()) == input);
     return 0;
   }
-  const std::string converted = Read_File(dir.Path() + "MURKPLAY.DAT");
+  const std::string converted = Read_File(dir.Path() + "MURKPLAY.DAT", Player_Db_Limit);
   FUZZ_CHECK(converted.size() == records * Player_Record::Record_Size);
   for (std::size_t i = 0; i < records; ++i)
     check_record(input.data() + i * Old_Player_Record::Record_Size,
                  converted.data() + i * Player_Record::Record_Size);
-  FUZZ_CHECK(Read_File(dir.Path() + "MK27PLAY.DAT") == input);
+  FUZZ_CHECK(Read_File(dir.Path() + "MK27PLAY.DAT", input.size()) == input);
   check_plain_lines(sent, records);
   return 0;
 }

@@ -9,6 +9,7 @@
 
 #include "core/session.hpp"
 #include "platform/files.hpp"
+#include "support/read_back.hpp"
 
 namespace murk::test {
 namespace {

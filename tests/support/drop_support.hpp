@@ -10,6 +10,7 @@
 
 #include "common/record.hpp"
 #include "support/e2e_driver.hpp"
+#include "support/read_back.hpp"
 
 // What the tests of dropped connections and broken files need beyond the driver: knowing that the
 // program is really waiting for the caller (not merely that a prompt's text has been sent), and

@@ -14,6 +14,7 @@
 #include "common/player_record.hpp"
 #include "standin/lord_dir.hpp"
 #include "support/e2e_driver.hpp"
+#include "support/read_back.hpp"
 #include "support/visit_fixture.hpp"
 
 // A LORD directory made by the stand-in with the real module installed beside it, and the ways a

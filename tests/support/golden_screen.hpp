@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/read_back.hpp"
 #include "support/vterm_screen.hpp"
 
 // Golden screens: a screen as a caller's terminal shows it, characters and colours, kept in

@@ -6,6 +6,7 @@
 
 #include "common/old_player_record.hpp"
 #include "common/player_record.hpp"
+#include "support/read_back.hpp"
 
 // Version 2.70 player databases (MK27PLAY.DAT) for the converter's tests.
 namespace murk::test {

@@ -18,6 +18,7 @@
 
 #include "common/lord_player.hpp"
 #include "common/player_record.hpp"
+#include "support/read_back.hpp"
 #include "support/soak_line.hpp"
 
 namespace murk::test::soak {

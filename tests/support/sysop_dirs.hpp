@@ -6,6 +6,7 @@
 #include "platform/files.hpp"
 #include "standin/lord_dir.hpp"
 #include "standin/player_setup.hpp"
+#include "support/read_back.hpp"
 #include "support/visit_fixture.hpp"
 
 namespace murk::test {

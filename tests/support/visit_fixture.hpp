@@ -17,6 +17,7 @@
 #include "platform/random.hpp"
 #include "standin/lord_dir.hpp"
 #include "support/golden_screen.hpp"
+#include "support/read_back.hpp"
 #include "support/script_transport.hpp"
 #include "support/vterm_screen.hpp"
 #include "text/door.hpp"

@@ -10,6 +10,7 @@
 #include "common/lock_file.hpp"
 #include "lock_child.hpp"
 #include "platform/files.hpp"
+#include "support/read_back.hpp"
 #include "win_driver.hpp"
 
 // The lock protocol between real Windows processes: the same guarantees as on POSIX, on

@@ -4,6 +4,7 @@
 
 #include "common/player_record.hpp"
 #include "platform/files.hpp"
+#include "support/read_back.hpp"
 #include "win_driver.hpp"
 
 // MURKHOL3.EXE REPORT as a sysop on Windows runs it, in the module directory of its program file.

@@ -8,6 +8,7 @@
 #include "common/player_record.hpp"
 #include "platform/files.hpp"
 #include "standin/lord_dir.hpp"
+#include "support/read_back.hpp"
 #include "win_driver.hpp"
 
 // A whole visit as a Windows telnet BBS runs it: WINLAUNCH takes the caller's connection, makes

@@ -13,6 +13,10 @@
 namespace murk::standin {
 namespace {
 
+// The stand-in reads back what a run left in a directory, whatever a test made of it, up to a size
+// that no file of a trial directory comes near.
+constexpr std::size_t Read_Back_Limit = std::size_t{64} << 20;
+
 const char* const Third_Party_Header[] = {
     ";-=-=-=-= LORD'S INTERNAL 3RD PARTY SOFTWARE OPTION =-=-=-",
     ";EXAMPLE OF CORRECT USAGE:",
@@ -126,7 +130,7 @@ std::optional<Info_Drop> Read_Info(const std::string& dir, int node) {
 }
 
 Lord_Player Read_Player(const std::string& dir, int player) {
-  std::string content = Read_File(with_separator(dir) + "PLAYER.DAT");
+  std::string content = Read_File(with_separator(dir) + "PLAYER.DAT", Read_Back_Limit);
   std::size_t count = content.size() / Lord_Player::Record_Size;
   if (player < 0 || static_cast<std::size_t>(player) >= count)
     throw std::runtime_error("player " + std::to_string(player) + " is not in " +
@@ -141,7 +145,7 @@ Lord_Player Read_Player(const std::string& dir, int player) {
 
 std::vector<Player_Record> Read_Module_Records(const std::string& murkplay_path) {
   std::vector<Player_Record> records;
-  std::optional<std::string> content = Read_File_If_Present(murkplay_path);
+  std::optional<std::string> content = Read_File_If_Present(murkplay_path, Read_Back_Limit);
   if (!content) return records;
   records.resize(content->size() / Player_Record::Record_Size);
   for (std::size_t i = 0; i < records.size(); ++i)
@@ -152,7 +156,8 @@ std::vector<Player_Record> Read_Module_Records(const std::string& murkplay_path)
 
 std::vector<Third_Party_Entry> Read_Third_Party(const std::string& dir) {
   std::vector<Third_Party_Entry> entries;
-  std::optional<std::string> content = Read_File_If_Present(with_separator(dir) + "3RDPARTY.DAT");
+  std::optional<std::string> content =
+      Read_File_If_Present(with_separator(dir) + "3RDPARTY.DAT", Read_Back_Limit);
   if (!content) return entries;
   std::vector<std::string> lines;
   for (std::string& line : Split_Lines(*content))
@@ -208,7 +213,7 @@ std::vector<std::string> Command_Argv(const std::string& command_line, int node)
 
 std::optional<Out_File> Read_Out_File(const std::string& dir, int player) {
   std::optional<std::string> content =
-      Read_File_If_Present(with_separator(dir) + "OUT." + std::to_string(player));
+      Read_File_If_Present(with_separator(dir) + "OUT." + std::to_string(player), Read_Back_Limit);
   if (!content) return std::nullopt;
   std::vector<std::string> lines = Split_Lines(*content);
   Out_File out;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -50,6 +51,26 @@ class Handle {
 HANDLE open_file(const std::string& path, DWORD access, DWORD disposition) {
   return ::CreateFileA(path.c_str(), access, Share_All, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
                        nullptr);
+}
+
+// A handle open on something other than a file on a disk (a device Windows opens by name, such as
+// NUL or COM1, a pipe, the console) is refused: it is never read nor written as a data file.
+void require_disk_file(HANDLE handle, const std::string& path, const char* operation) {
+  const DWORD type = ::GetFileType(handle);
+  if (type == FILE_TYPE_DISK) return;
+  throw Io_Error(operation, path, Not_A_Regular_File,
+                 type == FILE_TYPE_PIPE ? "it is a pipe, not a regular file"
+                                        : "it is a device, not a regular file");
+}
+
+// A name that is there and is no regular file is refused before anything is done with it.
+void refuse_unless_regular(const std::string& path, const char* operation) {
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) throw Io_Error(operation, path, EISDIR);
+  Handle probe(::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, Share_All, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (probe.valid()) require_disk_file(probe.get(), path, operation);
 }
 
 bool exists_exactly(const std::string& path) {
@@ -213,23 +234,31 @@ std::map<std::string, std::string> List_Directory_Upper(const std::string& dir) 
   return entries;
 }
 
-std::optional<std::string> Read_File_If_Present(const std::string& path) {
+std::optional<File_Part> Read_File_Part(const std::string& path, std::size_t limit,
+                                        Read_From from) {
+  refuse_unless_regular(path, "opening");
   Handle file(open_file(path, GENERIC_READ, OPEN_EXISTING));
   if (!file.valid()) {
     DWORD error = ::GetLastError();
     if (error == ERROR_FILE_NOT_FOUND) return std::nullopt;
     throw Io_Error("opening", path, windows::Errno_Of(error));
   }
-  std::string content;
-  char buffer[65536];
-  for (;;) {
-    DWORD got = 0;
-    if (!::ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr))
-      throw Io_Error("reading", path, Last_Errno());
-    if (got == 0) break;
-    content.append(buffer, got);
+  require_disk_file(file.get(), path, "opening");
+  File_Part part;
+  part.file_size = size_of(file.get(), path);
+  const std::uint64_t offset =
+      from == Read_From::End && part.file_size > limit ? part.file_size - limit : 0;
+  part.bytes.resize(
+      static_cast<std::size_t>(std::min<std::uint64_t>(limit, part.file_size - offset)));
+  std::size_t got = 0;
+  while (got < part.bytes.size()) {
+    const std::size_t n =
+        read_at(file.get(), part.bytes.data() + got, part.bytes.size() - got, offset + got, path);
+    if (n == 0) break;  // cut short meanwhile
+    got += n;
   }
-  return content;
+  part.bytes.resize(got);
+  return part;
 }
 
 std::optional<Date_Time> Modified_At(const std::string& path) {
@@ -245,6 +274,7 @@ std::optional<Date_Time> Modified_At(const std::string& path) {
 }
 
 void Replace_File(const std::string& path, std::string_view content) {
+  refuse_unless_regular(path, "writing");
   Temp_Beside temp = create_temp_beside(path);
   try {
     write_all(temp.handle, content, temp.path);
@@ -258,16 +288,20 @@ void Replace_File(const std::string& path, std::string_view content) {
 void Append_File(const std::string& path, std::string_view content) {
   std::uint64_t before = 0;
   {
+    refuse_unless_regular(path, "opening");
     Handle file(open_file(path, FILE_READ_ATTRIBUTES, OPEN_ALWAYS));
     if (!file.valid()) throw Io_Error("opening", path, Last_Errno());
+    require_disk_file(file.get(), path, "opening");
     before = size_of(file.get(), path);
   }
   append_whole(path, content, before);
 }
 
 void Append_Text(const std::string& path, std::string_view lines) {
+  refuse_unless_regular(path, "opening");
   Handle file(open_file(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS));
   if (!file.valid()) throw Io_Error("opening", path, Last_Errno());
+  require_disk_file(file.get(), path, "opening");
   std::uint64_t end = size_of(file.get(), path);
   std::string tail(static_cast<std::size_t>(std::min<std::uint64_t>(end, 128)), '\0');
   const std::uint64_t tail_start = end - tail.size();
@@ -301,8 +335,10 @@ void Append_Text(const std::string& path, std::string_view lines) {
 }
 
 void Create_If_Missing(const std::string& path) {
+  refuse_unless_regular(path, "creating");
   Handle file(open_file(path, GENERIC_WRITE, OPEN_ALWAYS));
   if (!file.valid()) throw Io_Error("creating", path, Last_Errno());
+  require_disk_file(file.get(), path, "creating");
 }
 
 void Delete_If_Present(const std::string& path) {
@@ -314,21 +350,33 @@ void Delete_If_Present(const std::string& path) {
 }
 
 void Rename_File(const std::string& from, const std::string& to) {
+  refuse_unless_regular(to, "renaming");
   if (!move_over(from, to)) throw Io_Error("renaming", from, Last_Errno());
 }
 
-bool Replace_With_Copy(const std::string& source, const std::string& target) {
+bool Replace_With_Copy(const std::string& source, const std::string& target,
+                       std::optional<std::uint64_t> length) {
+  refuse_unless_regular(source, "opening");
   Handle in(open_file(source, GENERIC_READ, OPEN_EXISTING));
-  if (!in.valid()) return false;
+  if (!in.valid()) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return false;
+    throw Io_Error("opening", source, windows::Errno_Of(error));
+  }
+  require_disk_file(in.get(), source, "opening");
+  refuse_unless_regular(target, "writing");
   Temp_Beside temp = create_temp_beside(target);
   try {
     char buffer[65536];
-    for (;;) {
+    std::uint64_t left = length.value_or(UINT64_MAX);
+    while (left > 0) {
       DWORD got = 0;
-      if (!::ReadFile(in.get(), buffer, sizeof buffer, &got, nullptr))
+      const auto chunk = static_cast<DWORD>(std::min<std::uint64_t>(left, sizeof buffer));
+      if (!::ReadFile(in.get(), buffer, chunk, &got, nullptr))
         throw Io_Error("reading", source, Last_Errno());
       if (got == 0) break;
       write_all(temp.handle, std::string_view(buffer, got), temp.path);
+      left -= got;
     }
   } catch (...) {
     discard_temp(temp);
@@ -359,8 +407,15 @@ Record_File::Record_File(const std::string& path, std::size_t record_size, Mode 
   const DWORD access = mode == Mode::Read_Only ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
   // A file that is to be written is opened for writing at once, so a file this process may not
   // write is that error (5, access denied), not a write error at the first record written.
+  refuse_unless_regular(path_, "opening");
   HANDLE handle = open_file(path_, access, disposition);
   if (handle == INVALID_HANDLE_VALUE) throw Io_Error("opening", path_, Last_Errno());
+  try {
+    require_disk_file(handle, path_, "opening");
+  } catch (...) {
+    ::CloseHandle(handle);
+    throw;
+  }
   fd_ = windows::Handle_To_Int(handle);
 }
 
