@@ -30,7 +30,8 @@ class Console_Window {
 // The local screen of the sysop's programs: 80 x 24 characters (what xterm and PuTTY open at, so
 // a 25th row of a bigger terminal stays unused), a target of the coded-text layer
 // (Door_Print and the rest draw on it), windows over it for the dialogs, and the keyboard.
-// Curses_Console is the real one; the tests have one in memory (tests/support/test_console.hpp).
+// Open_Local_Console gives the real one; the tests have one in memory
+// (tests/support/test_console.hpp).
 //
 // Text is written as on a PC screen: CR goes to column 1, LF down a row (scrolling the screen up
 // at the bottom), BS back a column, BEL sounds the bell; a character in column 80 wraps the next

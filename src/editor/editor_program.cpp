@@ -10,7 +10,7 @@
 
 #include "console/console_dialogs.hpp"
 #include "console/console_lock_waits.hpp"
-#include "console/curses_console.hpp"
+#include "console/local_console.hpp"
 #include "core/session.hpp"
 #include "core/settings.hpp"
 #include "editor/editor_config.hpp"
@@ -79,11 +79,11 @@ void Report_Missing_Database(Signal_Watch& signals, const std::string& database)
 
 int Run_Editor(const std::string& directory, bool debug, const Settings& settings,
                Signal_Watch& signals) {
-  std::optional<Curses_Console> console;
+  std::unique_ptr<Console_Screen> console;
   const Console_Options options{.delay_scale = settings.delay_scale};
   std::optional<std::string> database_dir = Read_Database_Dir(directory);
   if (!database_dir) {
-    console.emplace(signals, options);
+    console = Open_Local_Console(signals, options);
     Console_Dialogs dialogs(*console);
     Door_Clear_Screen(*console);
     database_dir = Ask_Database_Dir(dialogs, directory);
@@ -97,7 +97,7 @@ int Run_Editor(const std::string& directory, bool debug, const Settings& setting
   // Every key changes the file: one that may not be written ends the editor before it shows a
   // record (run-time error 5, naming the file and its owner).
   Require_Writable(database);
-  if (!console) console.emplace(signals, options);
+  if (!console) console = Open_Local_Console(signals, options);
   Console_Dialogs dialogs(*console);
   Lock_Context locks{.program = "murkedit"};
   if (settings.stale_lock_ms) locks.stale_ms = *settings.stale_lock_ms;

@@ -6,7 +6,7 @@
 
 #include "console/console_dialogs.hpp"
 #include "console/console_lock_waits.hpp"
-#include "console/curses_console.hpp"
+#include "console/local_console.hpp"
 #include "console/scripted_dialogs.hpp"
 #include "platform/files.hpp"
 #include "platform/io_error.hpp"
@@ -70,11 +70,12 @@ int Full_Screen_Form(const Sysop_Start& start, Signal_Watch& signals) {
   std::ostringstream errors;
   int code = 0;
   try {
-    Curses_Console console(signals, {.delay_scale = start.delay_scale});
-    Console_Dialogs dialogs(console);
-    Sysop_Context context(dialogs, console, start.program_file, start.program_dir);
+    const std::unique_ptr<Console_Screen> console =
+        Open_Local_Console(signals, {.delay_scale = start.delay_scale});
+    Console_Dialogs dialogs(*console);
+    Sysop_Context context(dialogs, *console, start.program_file, start.program_dir);
     context.command = start.command;
-    Watch_Console_Lock_Waits(context.locks, console, signals);
+    Watch_Console_Lock_Waits(context.locks, *console, signals);
     code = Run(context, start.command, errors);
   } catch (const Console_Error& error) {
     std::cerr << "murkhol3 " << start.command << ": " << error.what()

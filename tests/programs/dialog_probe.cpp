@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "console/console_dialogs.hpp"
-#include "console/curses_console.hpp"
+#include "console/local_console.hpp"
 #include "platform/signals.hpp"
 #include "text/coded_text.hpp"
 #include "text/numbers.hpp"
@@ -38,7 +38,8 @@ void draw_background(Console_Screen& console) {
 
 int run(const std::vector<std::string>& args, std::vector<std::string>& results) {
   Signal_Watch signals;
-  Curses_Console console(signals);
+  const std::unique_ptr<Console_Screen> screen = Open_Local_Console(signals);
+  Console_Screen& console = *screen;
   Console_Dialogs dialogs(console);
   draw_background(console);
   std::size_t i = 0;

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console_screen.hpp"
+#include "console/cell_console.hpp"
 
 // The local console in memory, for in-process tests of the dialogs and of the full-screen
 // programs: an 80 x 24 screen with windows over it, drawn as the real console draws, and keys
@@ -35,13 +35,8 @@ class Out_Of_Keys : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-class Test_Console final : public Console_Screen {
+class Test_Console final : public Cell_Console {
  public:
-  struct Cell {
-    char character = ' ';
-    Screen_Colour colour;
-  };
-
   Test_Console();
   ~Test_Console() override;
 
@@ -61,35 +56,21 @@ class Test_Console final : public Console_Screen {
     delayed_ms_ += milliseconds;
     if (on_delay_) on_delay_(milliseconds);
   }
-  std::unique_ptr<Console_Window> Open_Window(int column, int row, int width, int height,
-                                              Screen_Colour colour) override;
   void Error_Tone() override { ++tones_; }
 
-  // The screen as shown, windows over it (columns and rows from 1).
-  Cell At(int column, int row) const;
   // One row, trailing blanks stripped; code page 437 bytes as they are.
   std::string Row_Text(int row) const;
   // All rows, each ended by '\n', trailing blanks stripped.
   std::string Text() const;
-  // Where the cursor shows, as column and row; nothing while it is hidden.
-  std::optional<std::pair<int, int>> Cursor() const;
-
-  int Open_Windows() const { return static_cast<int>(windows_.size()); }
   int Tones() const { return tones_; }
   int Bells() const { return bells_; }
   long long Delayed_Ms() const { return delayed_ms_; }
   std::size_t Keys_Left() const { return keys_.size(); }
 
-  struct Window;  // an open window; public only for the source file
-
  protected:
-  void Put_Cell(int column, int row, unsigned char byte, int foreground, int background) override;
-  void Scroll_Up(int foreground, int background) override;
   void Bell() override { ++bells_; }
 
  private:
-  std::array<std::array<Cell, Columns>, Rows> cells_{};
-  std::vector<Window*> windows_;
   std::deque<Key> keys_;
   std::function<void()> on_wait_;
   std::function<void(int)> on_delay_;

@@ -1,4 +1,4 @@
-#include "console/curses_console.hpp"
+#include "console/local_console.hpp"
 
 #include <algorithm>
 #include <clocale>
@@ -25,6 +25,34 @@
 #include <panel.h>
 
 namespace murk {
+
+// The local console through ncurses: see local_console.hpp.
+class Curses_Console final : public Console_Screen {
+ public:
+  Curses_Console(Signal_Watch& signals, Console_Options options);
+  ~Curses_Console() override;
+  Curses_Console(const Curses_Console&) = delete;
+  Curses_Console& operator=(const Curses_Console&) = delete;
+
+  bool Key_Waiting() override;
+  void Door_Delay(int milliseconds) override;
+
+  Key Read_Console_Key() override;
+  std::unique_ptr<Console_Window> Open_Window(int column, int row, int width, int height,
+                                              Screen_Colour colour) override;
+  void Error_Tone() override;
+
+  struct Curses;  // the ncurses state; public only for the window type below
+
+ protected:
+  void Put_Cell(int column, int row, unsigned char byte, int foreground, int background) override;
+  void Scroll_Up(int foreground, int background) override;
+  void Bell() override;
+
+ private:
+  std::unique_ptr<Curses> curses_;
+};
+
 namespace {
 
 class Curses_Window;
@@ -325,8 +353,8 @@ void Curses_Console::Error_Tone() {
   beep();
 }
 
-void Curses_Console::Flush() {
-  curses_->flush(Column(), Row());
+std::unique_ptr<Console_Screen> Open_Local_Console(Signal_Watch& signals, Console_Options options) {
+  return std::make_unique<Curses_Console>(signals, options);
 }
 
 }  // namespace murk
