@@ -1,7 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/console_device.hpp"
 
 namespace murk {
 
@@ -40,5 +43,11 @@ struct Key {
 
 // "Tab", "M-o", "'x'": for test messages.
 std::string Key_Name(Key key);
+
+// The key a console's key press is here, as a terminal's bytes would have given it: Shift+Tab is
+// Back_Tab, Alt with a character is an Alt key (not with Ctrl as well: that is AltGr, which types
+// characters), Ctrl+C is Interrupt, and a character is its code page 437 byte. Nothing for a
+// control character or a character that code page 437 lacks.
+std::optional<Key> Key_Of(const Console_Key_Press& press);
 
 }  // namespace murk

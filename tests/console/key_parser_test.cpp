@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "console/glyphs.hpp"
+#include "console/keys.hpp"
 
 namespace murk {
 namespace {
@@ -88,6 +90,34 @@ TEST(Glyphs, The_Pc_Characters_On_A_Unicode_Terminal) {
   EXPECT_EQ(Cp437_Glyph(0x00), U' ');
   EXPECT_EQ(Cp437_From_Unicode(U'\u2554'), '\xC9');
   EXPECT_EQ(Cp437_From_Unicode(U'\u263A'), std::nullopt);  // not a character one types
+}
+
+TEST(Console_Keys, A_Consoles_Key_Presses_Are_The_Keys_A_Terminal_Sends) {
+  using Name = Console_Key_Press::Name;
+  const struct {
+    Console_Key_Press press;
+    std::optional<Key> key;
+  } cases[] = {
+      {{Name::Tab}, Key::Of(Key::Kind::Tab)},
+      {{Name::Tab, 0, true}, Key::Of(Key::Kind::Back_Tab)},
+      {{Name::Enter, 0, true, true}, Key::Of(Key::Kind::Enter)},
+      {{Name::Escape}, Key::Of(Key::Kind::Escape)},
+      {{Name::Delete}, Key::Of(Key::Kind::Delete)},
+      {{Name::Backspace}, Key::Of(Key::Kind::Backspace)},
+      {{Name::Home}, Key::Of(Key::Kind::Home)},
+      {{Name::Character, U'x'}, Key::Char('x')},
+      {{Name::Character, U'o', false, false, true}, Key::Alt_Of('o')},
+      // AltGr is Ctrl and Alt together: it types a character.
+      {{Name::Character, U'@', false, true, true}, Key::Char('@')},
+      {{Name::Character, U'\u00e9'}, Key::Char('\x82')},
+      {{Name::Character, 3, false, true}, Key::Of(Key::Kind::Interrupt)},
+      {{Name::Character, 1, false, true}, std::nullopt},
+      {{Name::Character, U'\u20ac'}, std::nullopt},  // no euro sign in code page 437
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.press.character));
+    EXPECT_EQ(Key_Of(c.press), c.key);
+  }
 }
 
 }  // namespace
