@@ -27,8 +27,7 @@ std::string Ask_Database_Dir(Dialogs& dialogs, const std::string& program_dir) {
 }
 
 std::string Database_File(const std::string& program_dir, const std::string& database_dir) {
-  const bool absolute = !database_dir.empty() && database_dir.front() == Path_Separator;
-  return (absolute ? "" : program_dir) + database_dir + "MURKPLAY.DAT";
+  return (Is_Rooted(database_dir) ? "" : program_dir) + database_dir + "MURKPLAY.DAT";
 }
 
 void Show_Missing_Database(Terminal& terminal, const std::string& database_file) {

@@ -44,6 +44,10 @@ inline std::string Fold_Name_Case(std::string path) {
 std::string Directory_Of(const std::string& path);
 // The name part of a path.
 std::string Name_Of(const std::string& path);
+// A path that says where it starts, so no directory goes before it: "/bbs/lord" on POSIX; on
+// Windows one that starts with a separator ("\LORD", "\\server\share") or a drive ("C:\LORD",
+// and "C:LORD", which goes from that drive's current directory).
+bool Is_Rooted(std::string_view path);
 
 // The path under which `path` really exists: the same directory, and the entry whose name equals
 // the asked-for name without regard to ASCII case (an exact match wins; among several other

@@ -23,6 +23,14 @@ std::string Name_Of(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+bool Is_Rooted(std::string_view path) {
+  if (path.empty()) return false;
+  const std::string_view separators = Path_Separators;
+  if (separators.find(path.front()) != std::string_view::npos && path.front() != ':') return true;
+  // A drive letter and its colon.
+  return Names_Ignore_Case && path.size() >= 2 && path[1] == ':';
+}
+
 std::optional<std::string> Read_File_If_Present(const std::string& path, std::size_t limit) {
   std::optional<File_Part> part = Read_File_Part(path, limit);
   if (!part) return std::nullopt;

@@ -80,7 +80,7 @@ void Install(Sysop_Context& context, const std::string& command_line_text,
   config.Lord_Path = lord_dir;
   // The same directory as the one entered, spelt as the module will find itself, so its first
   // visit has nothing to correct.
-  config.Igm_Path = context.program_dir;
+  config.Igm_Path = Fold_Name_Case(context.program_dir);
   config.Sysop_Name =
       dialogs.Dialog_Input_Text("Sysop's First/Last Name:", "", "", Sysop_Name_Max_Length, true);
   config.Sysop_Lord_Name =

@@ -17,7 +17,7 @@ namespace murk {
 namespace fs = std::filesystem;
 
 std::string Sysop_Context::Program_Path() const {
-  return program_dir + Name_Of(program_file);
+  return Fold_Name_Case(program_dir + Name_Of(program_file));
 }
 
 std::string One_Line(std::string_view text) {
@@ -104,12 +104,26 @@ std::string Typed_Directory(std::string_view typed) {
   }
   std::string text = path.lexically_normal().string();
   if (text.empty() || text.back() != Path_Separator) text += Path_Separator;
-  return text;
+  return Fold_Name_Case(text);
 }
+
+namespace {
+
+// The directory without the separators that end it, except where they are its root ("/",
+// "C:\"): Windows' C library takes no directory name that ends in a separator.
+std::string without_final_separator(std::string path) {
+  const std::string_view separators = Path_Separators;
+  while (path.size() > 1 && separators.find(path.back()) != std::string_view::npos &&
+         path.back() != ':' && path[path.size() - 2] != ':')
+    path.pop_back();
+  return path.empty() ? std::string(".") : path;
+}
+
+}  // namespace
 
 bool Same_Directory(const std::string& first, const std::string& second) {
   std::error_code error;
-  return fs::equivalent(first.empty() ? "." : first, second.empty() ? "." : second, error) &&
+  return fs::equivalent(without_final_separator(first), without_final_separator(second), error) &&
          !error;
 }
 
@@ -134,7 +148,7 @@ bool Starts_This_Program(std::string_view command_line, const std::string& progr
   if (start == std::string_view::npos) return false;
   std::string word(command_line.substr(start, command_line.find(' ', start) - start));
   if (word == program_path) return true;
-  if (word.front() != Path_Separator) word = lord_dir + word;
+  if (!Is_Rooted(word)) word = lord_dir + word;
   // Found as LORD finds it: a name that is not there as written is looked up in any case.
   const std::string found = Resolve_Path(word);
   const bool same_name = Names_Ignore_Case

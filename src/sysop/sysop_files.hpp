@@ -33,12 +33,13 @@ void Sysop_Read_Config(Sysop_Context& context);
 
 // A directory as the sysop typed it, as the commands use it: absolute (a relative one is taken
 // from the current directory, an empty one is the current directory, since LORD runs its entries
-// from its own directory), in the letter case typed, symbolic links kept, with a trailing
-// separator.
+// from its own directory), in the letter case typed (upper-cased where names ignore case, as DOS
+// showed them), symbolic links kept, with a trailing separator.
 std::string Typed_Directory(std::string_view typed);
 
 // Two paths name the same directory on this file system (a symbolic link to it, another
-// spelling); false when either does not exist.
+// spelling, another letter case where names ignore it, with or without the final separator);
+// false when either does not exist.
 bool Same_Directory(const std::string& first, const std::string& second);
 
 // Makes `target` a copy of `source`, replacing an older one. A copy that fails is reported to the

@@ -61,6 +61,18 @@ TEST(Typed_Directory, Is_Absolute_With_Its_Case_And_A_Trailing_Separator) {
   EXPECT_EQ(Typed_Directory("/bbs/Lord/"), "/bbs/Lord/");
 }
 
+TEST(Same_Directory, With_Or_Without_The_Final_Separator_And_Through_A_Link) {
+  Temp_Dir root;
+  fs::create_directories(root / "Lair");
+  fs::create_directory_symlink(root / "Lair", root / "Alias");
+  const std::string lair = root / "Lair";
+  EXPECT_TRUE(Same_Directory(lair, lair + "/"));
+  EXPECT_TRUE(Same_Directory(lair + "//", root / "Alias/"));
+  EXPECT_TRUE(Same_Directory("/", "//"));
+  EXPECT_FALSE(Same_Directory(lair, root.Path()));
+  EXPECT_FALSE(Same_Directory(lair, root / "Missing/"));
+}
+
 TEST(Entry_Paths, Warn_When_The_Wake_Up_Line_Would_Pass_Its_Limit_Or_Could_Not_Run) {
   const struct {
     std::string program;
