@@ -116,7 +116,7 @@ int Program_Main(int argc, char** argv) {
     return 0;
   }
   Paths paths;
-  paths.program_file = argc > 0 ? argv[0] : "murkhol3";
+  paths.program_file = Program_File(argc > 0 ? argv[0] : "murkhol3");
   paths.program_dir = Program_Directory(paths.program_file);
   paths.share_dir = Shipped_Files_Directory("murkhollow");
 

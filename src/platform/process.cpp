@@ -16,6 +16,10 @@ namespace murk {
 
 namespace fs = std::filesystem;
 
+std::string Program_File(const std::string& argv0) {
+  return argv0;
+}
+
 std::string Program_Directory(const std::string& argv0) {
   fs::path directory;
   if (argv0.find('/') != std::string::npos) {

@@ -10,10 +10,17 @@ inline constexpr int Standard_Input = 0;
 inline constexpr int Standard_Output = 1;
 inline constexpr int Standard_Error = 2;
 
+// The program file as it was started, from the command line's first word `argv0`: that word
+// itself on POSIX, where the host passes the name it ran; on Windows the running executable's
+// own full name as Windows loaded it, since Windows hands a program its command line as the host
+// wrote it, and an unquoted C:\BBS DOORS\MURK\MURKHOL3.EXE gives `argv0` only "C:\BBS".
+std::string Program_File(const std::string& argv0);
+
 // The directory the program file was started from, made absolute and ending in the path
-// separator: the directory part of `argv0`, else the PATH entry where it is found, else the
-// directory of the running executable. A symbolic link to the program is not resolved: the
-// module's files sit beside the name the sysop used.
+// separator. POSIX: the directory part of `argv0`, else the PATH entry where it is found, else
+// the directory of the running executable; a symbolic link to the program is not resolved, so
+// the module's files sit beside the name the sysop used. Windows: the directory of
+// Program_File, whatever `argv0` holds.
 std::string Program_Directory(const std::string& argv0);
 
 // Where an installed program keeps the files it ships with: share/<package>/ beside the bin/

@@ -1,6 +1,8 @@
 #include "platform/process.hpp"
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "platform/windows/windows_support.hpp"
 
@@ -8,16 +10,57 @@ namespace murk {
 
 namespace fs = std::filesystem;
 
-std::string Program_Directory(const std::string& argv0) {
-  // A program started by its bare name was found by Windows (its own directory, the current one,
-  // PATH); the running executable's own name says where.
-  std::string program = argv0;
-  if (program.find_first_of("\\/:") == std::string::npos) {
-    char own[MAX_PATH + 1] = {};
-    DWORD length = ::GetModuleFileNameA(nullptr, own, MAX_PATH);
-    if (length > 0 && length < MAX_PATH) program.assign(own, length);
+namespace {
+
+// A wide name in the system's ANSI code page, which the file functions here take; nothing when a
+// character of it has no place there.
+std::optional<std::string> narrow(const std::wstring& wide) {
+  BOOL lossy = FALSE;
+  const int size =
+      ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(),
+                            static_cast<int>(wide.size()), nullptr, 0, nullptr, &lossy);
+  if (size <= 0 || lossy) return std::nullopt;
+  std::string text(static_cast<std::size_t>(size), '\0');
+  ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
+                        text.data(), size, nullptr, nullptr);
+  return text;
+}
+
+// The running executable's full name, as Windows loaded it; empty when Windows does not say.
+std::wstring own_file_name() {
+  std::wstring name(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        ::GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+    if (length == 0) return {};
+    if (length < name.size()) {
+      name.resize(length);
+      return name;
+    }
+    name.resize(name.size() * 2);  // cut short: a longer path than MAX_PATH
   }
-  fs::path directory = fs::path(program).parent_path();
+}
+
+}  // namespace
+
+std::string Program_File(const std::string& argv0) {
+  const std::wstring wide = own_file_name();
+  if (wide.empty()) return argv0;
+  if (std::optional<std::string> name = narrow(wide)) return *name;
+  // A name the code page cannot spell: its short form, which is plain ASCII where the file
+  // system keeps one.
+  std::wstring short_name(wide.size() + 1, L'\0');
+  const DWORD length =
+      ::GetShortPathNameW(wide.c_str(), short_name.data(), static_cast<DWORD>(short_name.size()));
+  if (length > 0 && length < short_name.size()) {
+    short_name.resize(length);
+    if (std::optional<std::string> name = narrow(short_name)) return *name;
+  }
+  return argv0;
+}
+
+std::string Program_Directory(const std::string& argv0) {
+  fs::path directory = fs::path(Program_File(argv0)).parent_path();
   if (directory.empty() || directory.is_relative()) directory = fs::absolute(directory);
   std::string text = directory.lexically_normal().string();
   if (text.empty() || (text.back() != '\\' && text.back() != '/')) text += '\\';
