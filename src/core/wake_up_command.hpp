@@ -21,4 +21,11 @@ inline bool Wake_Up_Command_Fits(const std::string& program, const std::string& 
   return Wake_Up_Command(program, lord_dir).size() <= Out_File_Line_Max;
 }
 
+// LORD can run the line as written: it splits a command line at its blanks and puts the node
+// number in place of every '*', so neither path may hold one.
+inline bool Wake_Up_Command_Runs(const std::string& program, const std::string& lord_dir) {
+  return program.find_first_of(" *") == std::string::npos &&
+         lord_dir.find_first_of(" *") == std::string::npos;
+}
+
 }  // namespace murk

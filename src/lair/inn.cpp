@@ -64,15 +64,22 @@ std::string Wake_Up_Command(const Session& session) {
 bool Inn_Takes_Sleepers(Session& session) {
   const std::string program = Program_Path(session);
   const std::string& lord_dir = session.paths.lord_dir;
-  if (Wake_Up_Command_Fits(program, lord_dir)) return true;
-  // A cut command would start the module with a LORD directory that does not exist, at every
-  // logon of the player, who would never wake up: no room is sold instead.
+  const bool fits = Wake_Up_Command_Fits(program, lord_dir);
+  if (fits && Wake_Up_Command_Runs(program, lord_dir)) return true;
+  // A command cut short, or split at a blank, would start the module with a LORD directory that
+  // does not exist (or start nothing) at every logon of the player, who would never wake up: no
+  // room is sold instead.
   const std::string command = Wake_Up_Command(program, lord_dir);
+  const std::string why =
+      fits ? "holds a blank or a '*', and LORD splits its command lines at blanks and puts the "
+             "node number in place of '*'; use a path without them (a link) for the program (" +
+                 program + ") and the LORD directory (" + lord_dir + ")"
+           : "is " + std::to_string(command.size()) +
+                 " characters long, and an OUT file's line holds " +
+                 std::to_string(Out_File_Line_Max) + "; shorten the path of the program (" +
+                 program + ") or of the LORD directory (" + lord_dir + ")";
   session.log.Line("the Inn sells no rooms: the command that wakes a sleeper up, \"" + command +
-                   "\", is " + std::to_string(command.size()) +
-                   " characters long, and an OUT file's line holds " +
-                   std::to_string(Out_File_Line_Max) + "; shorten the path of the program (" +
-                   program + ") or of the LORD directory (" + lord_dir + ")");
+                   "\", " + why);
   Terminal& door = session.door;
   Door_Print_Line(door, "  `@Sorry, no rooms tonight: `0LORD could not wake you up on this BBS.");
   Door_Print_Line(door, "  `0Nothing was charged.  Please tell your sysop about it.");

@@ -206,6 +206,29 @@ TEST(Inn, No_Room_Is_Sold_When_The_Wake_Up_Command_Would_Not_Fit_The_Out_File) {
   }
 }
 
+// LORD splits the command at its blanks and puts the node number in place of '*': a path that
+// holds either would never start the module again.
+TEST(Inn, No_Room_Is_Sold_When_Lord_Could_Not_Run_The_Wake_Up_Command) {
+  const struct {
+    std::string program_dir, lord_dir;
+  } cases[] = {{"/bbs/My Doors/", ""}, {"/bbs/doors*/", ""}, {"", "/srv/My Lord/"}};
+  for (const auto& c : cases) {
+    Lair_Visit v(Inn_Setup("Gold = 20000\n"));
+    if (!c.program_dir.empty()) v.session.paths.program_dir = c.program_dir;
+    if (!c.lord_dir.empty()) v.session.paths.lord_dir = c.lord_dir;
+    SCOPED_TRACE(Wake_Up_Command(v.session));
+    ASSERT_TRUE(
+        Wake_Up_Command_Fits(v.session.paths.program_dir + "murkhol3", v.session.paths.lord_dir));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(v.Run(Stay_The_Night));
+    const std::string logged = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(v.Shows("Sorry, no rooms tonight: LORD could not wake you up on this BBS."));
+    EXPECT_EQ(v.Lord().Gold(), 20000);
+    EXPECT_FALSE(File_Exists(v.lord_dir + "OUT.0"));
+    EXPECT_NE(logged.find("holds a blank or a '*'"), std::string::npos) << logged;
+  }
+}
+
 struct Wake_Case {
   std::string name;
   std::string fields;  // Tess's LORD fields (a fresh player has 200 gold and 20 of 20 hit points)
