@@ -2,7 +2,9 @@
 
 #include <iostream>
 #include <optional>
+#include <string>
 
+#include "common/info_drop.hpp"
 #include "common/lord_files.hpp"
 #include "core/exit_steps.hpp"
 #include "core/lord_host.hpp"
@@ -36,6 +38,18 @@ int Command_Line_Error(Sysop_Log& log, const std::vector<std::string>& lines) {
 bool Sysop_Lines_On_Standard_Error(bool on_socket) {
   return on_socket || !(Same_Stream(Standard_Error, Standard_Output) ||
                         Same_Stream(Standard_Error, Standard_Input));
+}
+
+// The drop file says a caller is on a comm port, and line 11, which socket hosts fill with the
+// caller's socket, holds neither LORD's own baud rate (line 10's, as LORD writes it) nor a socket
+// this program can use: the visit then runs on standard input and output, which may be the BBS's
+// own console while the caller sees nothing. The sysop learns why.
+void Check_Line_11(Sysop_Log& log, const Info_Drop& drop, int node, int comm_port) {
+  if (comm_port == 0 || drop.Comm_Handle == drop.Baud_Rate) return;
+  log.Line("INFO." + std::to_string(node) + " line 11 holds " + std::to_string(drop.Comm_Handle) +
+           ", which is not a socket this program can use (com port " + std::to_string(comm_port) +
+           ", line 10 " + std::to_string(drop.Baud_Rate) +
+           "): the visit runs on standard input and output, where the caller may not be");
 }
 
 }  // namespace
@@ -106,6 +120,7 @@ int Module_Mode(const std::vector<std::string>& arguments, Paths paths, Signal_W
 
   Door_Options options;
   int comm_port = switches.comm_port.value_or(peek ? peek->Comm_Port : 0);
+  if (!socket && !switches.local && peek) Check_Line_11(early_log, *peek, node, comm_port);
   options.local = switches.local || (!socket && comm_port == 0);
   options.delay_scale = settings.delay_scale;
   options.minutes_left = switches.minutes.value_or(peek ? peek->Minutes_Left : 60);

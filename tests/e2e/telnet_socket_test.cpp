@@ -69,5 +69,28 @@ TEST(Telnet_Socket, A_Socket_Named_By_H_Is_Used_While_Line_11_Keeps_Lords_Baud_R
   EXPECT_EQ(lines[10], "38400");
 }
 
+// A host that hands the caller down but writes another number on line 11 than the socket's:
+// the visit runs on standard input and output, where the caller is not, and the sysop's log says
+// why.
+TEST(Telnet_Socket, A_Line_11_That_Is_No_Socket_Is_Told_To_The_Sysop) {
+  E2e_Game game;
+  game.edit_info = [](std::string& info) {
+    std::vector<std::string> lines = Split_Lines(info);
+    lines.at(10) = "99999";
+    info = Join_Lines(lines);
+  };
+  E2e_Driver door(E2e_Driver::Mode::Socket);
+  game.Run(door, game.Entry_Command(), 0, "2026-03-10T21:00:00");
+  door.Read_For(std::chrono::milliseconds(500));
+  door.Hang_Up();
+  door.Wait_Exit(std::chrono::seconds(10));
+  const std::string log = Read_File_If_Present(game.module_dir + "MURKHOL3.LOG").value_or("");
+  EXPECT_NE(log.find("INFO.1 line 11 holds 99999, which is not a socket this program can use "
+                     "(com port 1, line 10 38400)"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(door.Received().find("Murkhollow"), std::string::npos) << "the caller saw nothing";
+}
+
 }  // namespace
 }  // namespace murk::test
