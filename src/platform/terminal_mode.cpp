@@ -35,6 +35,10 @@ bool Same_Stream(int fd, int other_fd) {
   return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
+bool Takes_Escape_Sequences(int) {
+  return true;
+}
+
 Raw_Terminal_Mode::Raw_Terminal_Mode(int fd) : fd_(fd) {
   if (!Is_Terminal(fd)) return;
   auto saved = std::make_unique<Saved>();

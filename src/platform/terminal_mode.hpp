@@ -10,6 +10,13 @@ bool Is_Terminal(int fd);
 // error too).
 bool Same_Stream(int fd, int other_fd);
 
+// What is written to `fd` reaches a screen that takes ANSI escape sequences as commands (colours,
+// cursor moves) instead of showing them: every terminal, and anything that is no console (a pipe
+// passes the bytes on), on POSIX and on Windows alike; a Windows console only where its
+// virtual-terminal processing can be turned on (Windows 10 version 1511 and later). Leaves the
+// console's mode as it found it.
+bool Takes_Escape_Sequences(int fd);
+
 // Raw mode on a terminal for the object's lifetime: no echo, no line editing, no signals from keys
 // (Ctrl-C is a key), no flow control or CR-to-LF translation on input, no post-processing of
 // output, reads return as soon as one byte is there. The settings found are put back by the

@@ -126,6 +126,16 @@ int Module_Mode(const std::vector<std::string>& arguments, Paths paths, Signal_W
   options.minutes_left = switches.minutes.value_or(peek ? peek->Minutes_Left : 60);
   options.inactivity_minutes = 4;
   bool console = !socket && Is_Terminal(Standard_Output);
+  if (console && !Takes_Escape_Sequences(Standard_Output)) {
+    // The screens are ANSI: on an older console they would show as text. Nothing is read or
+    // written yet, so LORD takes the player back as they were.
+    const std::string line =
+        "this console shows ANSI escape sequences as text: a visit on the local console needs "
+        "Windows 10 version 1511 or later (callers through the BBS do not)";
+    early_log.Line(line);
+    std::cout << "Murkhollow: " << line << "\r\n" << std::flush;
+    return 1;
+  }
   options.utf8 = switches.utf8.value_or(options.local && console && Locale_Is_Utf8());
   options.status_in_title = options.local && console;
 

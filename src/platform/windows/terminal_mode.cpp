@@ -31,6 +31,19 @@ bool Same_Stream(int fd, int other_fd) {
   return one != INVALID_HANDLE_VALUE && one == windows::Standard_Handle(other_fd);
 }
 
+bool Takes_Escape_Sequences(int fd) {
+  const HANDLE output = windows::Standard_Handle(fd);
+  DWORD mode = 0;
+  if (!::GetConsoleMode(output, &mode)) return true;
+  if ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0) return true;
+  // Consoles before Windows 10 version 1511 refuse the flag.
+  if (!::SetConsoleMode(output,
+                        mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING))
+    return false;
+  ::SetConsoleMode(output, mode);
+  return true;
+}
+
 Raw_Terminal_Mode::Raw_Terminal_Mode(int fd) : fd_(fd) {
   auto saved = std::make_unique<Saved>();
   saved->input = windows::Standard_Handle(fd);
