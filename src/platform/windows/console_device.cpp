@@ -17,6 +17,11 @@ struct Console_Device::State {
   int columns = 0;
   int rows = 0;
   std::vector<CHAR_INFO> drawn;  // what Draw hands the console, kept to save an allocation
+  // What the console's window showed, and where its cursor was: written back at the end, for a
+  // console (Wine's on a terminal) that does not draw its own buffer again when it is shown.
+  std::vector<CHAR_INFO> own_cells;
+  SMALL_RECT own_window{};
+  COORD own_cursor{};
 };
 
 namespace {
@@ -97,6 +102,15 @@ Console_Device::Console_Device(int min_columns, int min_rows) : state_(std::make
                                " characters; it must be at least " +
                                size_text(min_columns, min_rows));
 
+  s.own_window = info.srWindow;
+  s.own_cursor = info.dwCursorPosition;
+  s.own_cells.resize(static_cast<std::size_t>(s.columns) * static_cast<std::size_t>(s.rows));
+  SMALL_RECT read = s.own_window;
+  if (!::ReadConsoleOutputW(s.own_buffer, s.own_cells.data(),
+                            COORD{static_cast<SHORT>(s.columns), static_cast<SHORT>(s.rows)},
+                            COORD{0, 0}, &read))
+    s.own_cells.clear();
+
   s.buffer =
       ::CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
@@ -131,6 +145,13 @@ Console_Device::~Console_Device() {
   ::SetConsoleMode(s.input, s.input_mode);
   ::SetConsoleActiveScreenBuffer(s.own_buffer);
   ::CloseHandle(s.buffer);
+  if (!s.own_cells.empty()) {
+    SMALL_RECT window = s.own_window;
+    ::WriteConsoleOutputW(s.own_buffer, s.own_cells.data(),
+                          COORD{static_cast<SHORT>(s.columns), static_cast<SHORT>(s.rows)},
+                          COORD{0, 0}, &window);
+  }
+  ::SetConsoleCursorPosition(s.own_buffer, s.own_cursor);
   ::SetConsoleCP(s.input_code_page);
   ::SetConsoleOutputCP(s.output_code_page);
 }
