@@ -69,5 +69,34 @@ TEST(Windows_Paths, The_Sleepers_Wake_Up_Line_Is_Written_Upper_Cased) {
   EXPECT_EQ(Wake_Up_Command(session), "C:\\DOORS\\MURK\\MURKHOL3.EXE /N* /GC:\\LORD\\ \\WAKEUP");
 }
 
+// A LORD directory or a program directory with a blank, as Windows allows: LORD would split the
+// wake-up line there, so the inn sells no room and charges nothing.
+TEST(Windows_Paths, The_Inn_Refuses_A_Room_When_A_Path_Holds_A_Blank_Or_A_Star) {
+  Short_Temporary_Directory short_temporary;
+  const struct {
+    const char* program_dir;
+    const char* lord_dir;
+  } cases[] = {
+      {"C:\\BBS DOORS\\MURK\\", nullptr}, {nullptr, "F:\\MY LORD\\"}, {"C:\\DOORS*\\", nullptr}};
+  for (const auto& c : cases) {
+    test::Visit_Fixture visit({.players = "[player]\nName = Tess\nReal_Name = Tess Tester\n"
+                                          "Gold = 20000\n",
+                               .keys = "Y"});
+    Session& session = visit.session;
+    Load_Info(session);
+    session.player = visit.Record_For(0);
+    visit.Put_Module_Records({session.player});
+    if (c.program_dir) session.paths.program_dir = c.program_dir;
+    if (c.lord_dir) session.paths.lord_dir = c.lord_dir;
+    SCOPED_TRACE(Wake_Up_Command(session));
+    testing::internal::CaptureStderr();
+    Stay_The_Night(session);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("holds a blank or a '*'"),
+              std::string::npos);
+    EXPECT_EQ(session.lord.Gold(), 20000);
+    EXPECT_FALSE(File_Exists(visit.lord_dir + "OUT.0"));
+  }
+}
+
 }  // namespace
 }  // namespace murk
