@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/lord_host.hpp"
+#include "support/event_paths.hpp"
 #include "support/visit_fixture.hpp"
 #include "text/numbers.hpp"
 
@@ -192,6 +193,37 @@ TEST(Hall_Of_Illusions, Asking_Refusing_Or_Running_Leaves_The_Hall_Open_For_Toda
     EXPECT_EQ(v.Lord_Record(0).Lays(), 0);
     EXPECT_EQ(v.Script().Keys_Left(), 0u);
   }
+}
+
+TEST(Hall_Of_Illusions, Every_Way_Through_Shows_Its_Screens) {
+  using test::Checked;
+  using test::Under_Protection;
+  using test::With_Fairy;
+  const std::string wounded = "Hit_Points = 100\nHit_Max = 100\n";
+  const std::string rich = "Gold = 101\nGems = 11\nExperience = 1015\n";
+  const test::Event_Path paths[] = {
+      // golden, what runs, Tess's LORD fields, her module record's fields, keys, seed, set-ups
+      {"hall_refused", Checked<Hall_Entry_Check, Hall_Of_Illusions>, "", "Hall_Used = 1\n"},
+      {"hall_run_away", Hall_Of_Illusions, "", "", "R"},
+      // Reached past the menu anyway.
+      {"hall_visited_already", Hall_Of_Illusions, "", "Hall_Used = 1\n", "K"},
+      {"hall_just_visiting", Hall_Of_Illusions, "", "", "KI"},
+      {"hall_just_visiting_woman", Hall_Of_Illusions, "Sex = 5\n", "", "KI"},
+      {"hall_price_refused", Hall_Of_Illusions, "", "", "KVN"},
+      {"hall_night_conan_rescues", Hall_Of_Illusions, wounded + "Level = 5\n", "", "KVY", 1,
+       nullptr, Under_Protection},
+      {"hall_night_conan_rescues_woman", Hall_Of_Illusions, wounded + "Sex = 5\n", "", "KVY", 1,
+       nullptr, Under_Protection},
+      {"hall_night_conan_rescues_healed_earlier", Hall_Of_Illusions, wounded, "Conan_Healed = 1\n",
+       "KVY", 1, nullptr, Under_Protection},
+      {"hall_night_executed", Hall_Of_Illusions, wounded + rich, "", "KVY"},
+      {"hall_night_executed_penniless", Hall_Of_Illusions, wounded + "Gold = 0\n", "", "KVY"},
+      {"hall_night_executed_fairy_rescue", Hall_Of_Illusions, wounded + rich, "", "KVY", 1,
+       With_Fairy},
+      {"hall_night_executed_fairy_flies_off", Hall_Of_Illusions, wounded + rich,
+       "Fairy_Rescued = 1\n", "KVY", 1, With_Fairy},
+  };
+  test::Expect_Paths_Match_Goldens(paths);
 }
 
 }  // namespace
