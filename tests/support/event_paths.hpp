@@ -37,6 +37,20 @@ struct Event_Path {
 
 void Expect_Paths_Match_Goldens(std::span<const Event_Path> paths);
 
+// One way through a whole visit, from the command line to the exit steps (Run_Visit): the
+// start-up's screens, the entrance, and the ways out.
+struct Visit_Path {
+  const char* golden;
+  std::string lord_fields;  // of the player, Tess (see Tess)
+  std::string keys;
+  std::uint64_t seed = 1;
+  void (*setup)(Visit_Setup&) = nullptr;
+  // The files the visit starts from: the module's records, a title screen, an OUT file.
+  void (*prepare)(Visit_Fixture&) = nullptr;
+};
+
+void Expect_Visits_Match_Goldens(std::span<const Visit_Path> paths);
+
 // An event behind a check that may turn the player away, as the menu runs them.
 template <bool (*Check)(Session&), void (*Event)(Session&)>
 void Checked(Session& session) {

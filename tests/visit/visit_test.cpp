@@ -6,6 +6,7 @@
 #include "core/daily.hpp"
 #include "core/player_database.hpp"
 #include "platform/files.hpp"
+#include "support/event_paths.hpp"
 #include "support/visit_run.hpp"
 #include "text/numbers.hpp"
 
@@ -213,6 +214,52 @@ TEST(Wake_Up, No_Counts_The_Visit_And_Skips_The_Forest) {
   const Player_Record record = visit.Module_Record(0);
   EXPECT_EQ(record.Visits_Today(), 1);
   EXPECT_FALSE(record.Asleep_In_Inn());
+}
+
+TEST(Visit, Every_Way_Through_Shows_Its_Screens) {
+  // Seed_Stranger meets the stranger twice and then finds the amulet.
+  const auto title_screen = [](Visit_Fixture& visit) {
+    Replace_File(visit.module_dir + "MURKHOL3.ANS",
+                 Read_File(std::string(MURK_SOURCE_DIR) + "/data/MURKHOL3.ANS"));
+  };
+  // The visits of today so far, with the date of today's rebuild.
+  const auto third_visit_done = [](Visit_Fixture& visit) {
+    Player_Record record = visit.Record_For(0);
+    record.Visits_Today() = 3;
+    visit.Put_Module_Records({record});
+    Replace_File(visit.module_dir + "MURKTIME.DAT", Time_File(2026, 3, 10));
+  };
+  const auto no_visits = [](Visit_Setup& setup) { setup.visits_per_day = 0; };
+  const auto asleep = [](Visit_Fixture& visit) { Make_Sleeper(visit); };
+  // Asleep after a first visit under Conan's protection: this is the second.
+  const auto asleep_protected = [](Visit_Fixture& visit) {
+    Make_Sleeper(visit);
+    Player_Record record = visit.Module_Record(0);
+    record.Visits_Today() = 1;
+    record.set_Conan_Paid(true);
+    visit.Put_Module_Records({record});
+  };
+  // Tess is the sysop's own player: the way out offers the stats and the usage reports.
+  const auto sysop_player = [](Visit_Setup& setup) {
+    setup.adjust_config = [](Igm_Config& config) { config.Sysop_Lord_Name = "Tess"; };
+  };
+  const Visit_Path paths[] = {
+      // golden, Tess's LORD fields, keys, seed, set-ups
+      {"visit_stranger_answered_then_left", "", "AL", Seed_Stranger},
+      {"visit_title_screen", "", "AL", Seed_Stranger, nullptr, title_screen},
+      {"visit_stranger_notices_and_stats_then_the_amulet", "", "1NVX", Seed_Stranger},
+      {"visit_ran_from_the_stranger", "", "R", Seed_Stranger},
+      {"visit_amulet_then_fast_exit", "", "X", Seed_Amulet},
+      {"visit_amulet_riding", "Horse = 1\n", "X", Seed_Amulet},
+      {"visit_left_as_the_sysops_player_seeing_all", "", "ALYY", Seed_Stranger, sysop_player},
+      {"visit_left_as_the_sysops_player_seeing_nothing", "", "ALNN", Seed_Stranger, sysop_player},
+      {"visit_refused_a_fourth_time", "", "", Seed_Stranger, nullptr, third_visit_done},
+      {"visit_refused_none_allowed", "", "", Seed_Stranger, no_visits},
+      {"visit_woken_back_to_lord", "", "Y", Seed_Stranger, nullptr, asleep},
+      {"visit_woken_staying", "", "NX", Seed_Stranger, nullptr, asleep},
+      {"visit_woken_again_under_protection", "", "X", Seed_Stranger, nullptr, asleep_protected},
+  };
+  test::Expect_Visits_Match_Goldens(paths);
 }
 
 Player_Record Named(const char* real_name, const char* lord_name, int number) {
