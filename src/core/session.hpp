@@ -1,9 +1,12 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "common/igm_config.hpp"
@@ -110,37 +113,36 @@ struct Session {
   bool Sysop_Player = false;
   bool Verbose_Mode = false;
 
-  // The visit.
+  // The visit. The Lair and its events keep their own values of it in Visit_State.
   bool Is_Female = false;
   bool Repeat_Visit = false;
   bool Inside_Lair = false;
-  bool Corridor_Done_Earlier = false;
-  bool Hall_Done_Earlier = false;
-  bool Garden_Done_Earlier = false;
-  bool Vault_Robbed_Earlier = false;
-  bool Conan_Paid_Earlier = false;
-  bool Conan_Refused = false;
   std::string Class_Word;
-  std::array<std::string, 3> Vault_Codes;
-  int Horse_Status = 0;
-  bool Fled_In_Fear = false;
   int Sleepers_Count = 0;
   bool Asleep_Per_Out_File = false;
   bool Spouse_Asleep = false;
   bool Sleep_Confirmed = false;
   bool Maintenance_Ran = false;
   bool Database_Exists = false;
-  bool Killed_In_Lair = false;
-  bool Conan_Healed_Now = false;
-  std::int32_t Room_Price = 0;
-  std::int32_t Room_Key_Price = 0;
-  bool Has_Room_Key = false;
 
   // "warrior", "magician" or "thief" for the LORD classes 1, 2 and 3 (unchanged for others).
   void Set_Class_Word();
   // The author's personal test features are unlocked by this sysop name.
   bool Author_Sysop() const;
   Date_Time Now() const { return clock.Now(); }
+
+  // The visit's values that belong to a layer above this one (the Lair's, an event's): one object
+  // of each type, made as the type's defaults on first use and kept for the whole visit. An event
+  // with values of its own declares their type beside it and adds nothing here.
+  template <typename State>
+  State& Visit_State() {
+    std::shared_ptr<void>& state = visit_states_[std::type_index(typeid(State))];
+    if (!state) state = std::make_shared<State>();
+    return *static_cast<State*>(state.get());
+  }
+
+ private:
+  std::unordered_map<std::type_index, std::shared_ptr<void>> visit_states_;
 };
 
 // Lets the session's waits for locks see the host's request to end (SIGHUP, SIGTERM): the wait is

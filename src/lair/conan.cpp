@@ -6,6 +6,7 @@
 #include "core/lord_host.hpp"
 #include "core/player_database.hpp"
 #include "lair/lair_menu.hpp"
+#include "lair/lair_state.hpp"
 #include "text/coded_text.hpp"
 #include "text/numbers.hpp"
 
@@ -60,7 +61,7 @@ void Already_Protected_Today(Session& session) {
   Door_Print_Line(door, "    `#(4) `0And my protection fees have gone up because `!Alec `0told ");
   Door_Print_Line(door, "    `0me recently that a lot of warriors were cheating me, by not ");
   Door_Print_Line(door, "    `0paying what my protection was really worth!  Naughty skunks! ");
-  session.Conan_Paid_Earlier = true;
+  Lair(session).Conan_Paid_Earlier = true;
   Door_Blank_Lines(door, 1);
   Door_More(door);
 }
@@ -79,7 +80,7 @@ void Too_Poor(Session& session) {
   Lose_Experience(session, -Conan_Anger_Loss(session.lord.Experience()));
   Door_Print_Line(door, "    `0A voice says, `%\"Making `$Conan `%angry is never a wise idea.");
   Door_Blank_Lines(door, 1);
-  session.Conan_Refused = true;
+  session.Visit_State<Conan_Visit>().Conan_Refused = true;
   Door_Print_Line(door, "  `!Returning to Main Menu next.");
   Door_Blank_Lines(door, 1);
   Door_More(door);
@@ -89,7 +90,7 @@ void Hire(Session& session, std::int32_t fee) {
   Terminal& door = session.door;
   session.lord.Gold() -= fee;
   Store_Lord_Player_On(session);
-  session.Conan_Paid_Earlier = true;
+  Lair(session).Conan_Paid_Earlier = true;
   session.player.set_Conan_Paid(true);
   Save_Player_Record(session);
   Door_Title(door, "  `#Hiring The Large Man...");
@@ -106,7 +107,7 @@ void Hire(Session& session, std::int32_t fee) {
 void Reject(Session& session) {
   Terminal& door = session.door;
   Door_Blank_Lines(door, 1);
-  session.Conan_Refused = true;
+  session.Visit_State<Conan_Visit>().Conan_Refused = true;
   Door_Print_Line(door, "  `%Cursing yourself for being such a fool, you continue to ");
   Door_Print_Line(door, "  `%check out the remainder of the Lair, hoping that you won't ");
   Door_Print_Line(door, "  `%need any of `!Conan's `%protection!  ");
@@ -123,7 +124,7 @@ void Conan_Office(Session& session) {
     Already_Protected_Today(session);
     return;
   }
-  if (session.Conan_Refused) {
+  if (session.Visit_State<Conan_Visit>().Conan_Refused) {
     Door_Print_Line(door,
                     "  `#\"Sorry warrior, you had your chance!  I'm working for someone else ");
     Door_Print_Line(
@@ -132,7 +133,7 @@ void Conan_Office(Session& session) {
     Door_More(door);
     return;
   }
-  if (session.Conan_Paid_Earlier) {
+  if (Lair(session).Conan_Paid_Earlier) {
     Door_Print_Line(door, "  `#\"Don't worry about it warrior, I told ya I got your back ");
     Door_Print_Line(door, "  `#covered.  Now, go enjoy yourself!,\" `%he tells you. ");
     Door_Blank_Lines(door, 1);

@@ -9,6 +9,10 @@ namespace murk {
 // Conan sells protection for the day; a rude greeting costs charm and, above level 4, raises the
 // fee. Trying to hire him without the gold costs experience and ends his offers for the visit.
 void Conan_Office(Session& session);
+// His office's values for the visit (Session::Visit_State).
+struct Conan_Visit {
+  bool Conan_Refused = false;  // rejected, or unable to pay: he refuses for the rest of the visit
+};
 
 // `amount` is the loss as a negative number (never the most negative 32-bit value). A loss that
 // would take experience below 0, or experience already at 0, changes nothing; the drop is reported

@@ -8,6 +8,7 @@
 #include "core/player_database.hpp"
 #include "core/rules.hpp"
 #include "lair/lair_menu.hpp"
+#include "lair/lair_state.hpp"
 #include "lair/vault.hpp"
 #include "platform/files.hpp"
 #include "platform/io_error.hpp"
@@ -56,7 +57,7 @@ void Insult_The_Guard(Session& session) {
   Door_Print_Line(door, "  `%angered a guard twice your size, you decide to spit 'n get! ");
   Door_Blank_Lines(door, 1);
   Door_Print_Line(door, "  `%However you trip over a chain lying on the ground, and fall to ");
-  if (session.Conan_Paid_Earlier) {
+  if (Lair(session).Conan_Paid_Earlier) {
     Door_Print_Line(door, "  your knees.  Just as you start to get up, you hear a man yell, ");
     Door_Print_Line(door, session.Is_Female ? "  `0\"Stop! She's my friend!\" "
                                             : "  `0\"Stop! He's my friend!\" ");
@@ -115,7 +116,7 @@ void Ask_The_Prisoner(Session& session) {
                   "  `0rack.  `%\"Thank you, friend!  I have no gold to repay you, but I can");
   Door_Print_Line(door, "  `%give you the `$Vault `%combination,\" `0he whispers:");
   Door_Blank_Lines(door, 1);
-  Door_Print_Line(door, std::string(33, ' ') + Vault_Codes_Text(session.Vault_Codes));
+  Door_Print_Line(door, std::string(33, ' ') + Vault_Codes_Text(Lair(session).Vault_Codes));
   Door_Blank_Lines(door, 1);
   Door_Print_Line(door, "  `0When the guard opens the door, the man throws a handful of dirt into");
   Door_Print_Line(door, "  `0his eyes.  While the guard stumbles around blinded, the two of you");
@@ -211,7 +212,7 @@ void Detaining_Room(Session& session) {
 }  // namespace
 
 bool Corridor_Entry_Check(Session& session) {
-  if (!Corridor_Closed_Today(session.Corridor_Done_Earlier, session.player.Corridor_Used()))
+  if (!Corridor_Closed_Today(Lair(session).Corridor_Done_Earlier, session.player.Corridor_Used()))
     return true;
   Terminal& door = session.door;
   Door_Title(door, "  `#Don't you listen?");
@@ -225,7 +226,7 @@ bool Corridor_Entry_Check(Session& session) {
 
 void Corridor_Of_Destiny(Session& session) {
   Terminal& door = session.door;
-  session.Corridor_Done_Earlier = true;
+  Lair(session).Corridor_Done_Earlier = true;
   session.player.set_Corridor_Used(true);
   // Saved at once: hanging up at the guard's question must not give a second try today.
   Save_Player_Record(session);

@@ -6,6 +6,7 @@
 #include "core/lord_host.hpp"
 #include "core/player_database.hpp"
 #include "core/rules.hpp"
+#include "lair/lair_state.hpp"
 #include "lair/stats.hpp"
 #include "text/coded_text.hpp"
 #include "text/numbers.hpp"
@@ -201,7 +202,8 @@ void Show_Off(Session& session, const Partner& partner) {
 }  // namespace
 
 bool Garden_Entry_Check(Session& session) {
-  if (!Garden_Closed_Today(session.Garden_Done_Earlier, session.player.Garden_Used())) return true;
+  if (!Garden_Closed_Today(Lair(session).Garden_Done_Earlier, session.player.Garden_Used()))
+    return true;
   Terminal& door = session.door;
   Door_Title(door, "  `0Lost In The Tunnel");
   Door_Print_Line(door, "  `!You get lost in the tunnel and have to turn back.   You ");

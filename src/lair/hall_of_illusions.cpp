@@ -8,6 +8,7 @@
 #include "lair/atm.hpp"
 #include "lair/conan.hpp"
 #include "lair/lair_menu.hpp"
+#include "lair/lair_state.hpp"
 #include "lair/rescue.hpp"
 #include "lair/vault.hpp"
 #include "text/coded_text.hpp"
@@ -78,7 +79,7 @@ Hall_Night Settle_Hall_Night(Session& session) {
   Store_Lord_Player_On(session);
   Save_Player_Record(session);
 
-  if (session.Conan_Paid_Earlier) {
+  if (Lair(session).Conan_Paid_Earlier) {
     night.rescued = true;
     night.beating = static_cast<std::int16_t>(Hall_Beating_Loss(lord.Hit_Points()));
     lord.Hit_Points() -= night.beating;
@@ -90,7 +91,7 @@ Hall_Night Settle_Hall_Night(Session& session) {
                "  `%The warrior was rescued by `#Conan `%from the nasty situation.");
     return night;
   }
-  session.Killed_In_Lair = true;
+  Lair(session).Killed_In_Lair = true;
   lord.Hit_Points() = 0;
   lord.Dead() = Lord_Yes;
   Store_Lord_Player_On(session);
@@ -200,7 +201,7 @@ void Vault_Codes_Offer(Session& session, const Hall_Words& words) {
   Door_Print_Line(door, "  `0During your long session of passion, " + pronoun + " whispers ");
   Door_Print_Line(door, "  `0these `%three numbers `0in your ear `%...");
   Door_Blank_Lines(door, 1);
-  Door_Print_Line(door, "`$          " + Vault_Codes_Text(session.Vault_Codes));
+  Door_Print_Line(door, "`$          " + Vault_Codes_Text(Lair(session).Vault_Codes));
   Door_Blank_Lines(door, 1);
   door.Door_Delay(3000);
   Door_Print_Line(door, "    `!You get `#LAID `!extremely well`%!!");

@@ -94,20 +94,21 @@ void Stay_The_Night(Session& session) {
     Door_More(door);
     return;
   }
-  if (session.Has_Room_Key) {
+  if (Room(session).Has_Room_Key) {
     Door_Print_Line(door, "  `%\"I can see that you already have the room key `6...  `%I shall ");
     Door_Print_Line(door,
                     "  `%show you to your room in my `$Inn,\" `0Alec `!tells you. `%\"And I ");
     Door_Print_Line(door, "  `%hope you enjoyed your visit earlier today with `$Lady Zelda.`%\" ");
     Door_Blank_Lines(door, 1);
     Door_More(door);
-    session.Room_Price = session.Room_Key_Price;
-    Go_To_Sleep(session, session.Room_Price);
+    Room(session).Room_Price = Room(session).Room_Key_Price;
+    Go_To_Sleep(session, Room(session).Room_Price);
   }
-  session.Room_Price = Room_Price_For(session.lord.Level());
+  Room(session).Room_Price = Room_Price_For(session.lord.Level());
   Door_Print_Line(door, "  `%Knowing how safe this hide-out is, you speak with `0Alec `%about ");
   Door_Print_Line(door, "  `%staying the night here.  He offers you a guarded room for ");
-  Door_Print_Line(door, "  `$" + fmt(session.Room_Price) + "`% Gold Coins, in the `#Lair's `$Inn.");
+  Door_Print_Line(door,
+                  "  `$" + fmt(Room(session).Room_Price) + "`% Gold Coins, in the `#Lair's `$Inn.");
   Door_Blank_Lines(door, 1);
   Door_Print_Line(door, "  `0\"By the way, if you are married, and your spouse is staying ");
   Door_Print_Line(door, "  `0with us already, you get to sleep with them `%-- `0and I will ");
@@ -123,19 +124,19 @@ void Stay_The_Night(Session& session) {
     return;
   }
   Door_Print_Line(door, "`$Yes");
-  if (session.lord.Gold() < session.Room_Price) {
+  if (session.lord.Gold() < Room(session).Room_Price) {
     Door_Blank_Lines(door, 1);
     Door_Print_Line(door, "  `@\"Stop bugging me,\" `0Alec `%declares! ");
-    Door_Print_Line(door, "  `@\"I said `$" + fmt(session.Room_Price) + "`@ in Gold!\" ");
+    Door_Print_Line(door, "  `@\"I said `$" + fmt(Room(session).Room_Price) + "`@ in Gold!\" ");
     Door_Blank_Lines(door, 1);
     Door_More(door);
     return;
   }
-  session.lord.Gold() -= session.Room_Price;
+  session.lord.Gold() -= Room(session).Room_Price;
   Store_Lord_Player_On(session);
-  session.Has_Room_Key = true;
+  Room(session).Has_Room_Key = true;
   Door_Blank_Lines(door, 1);
-  Go_To_Sleep(session, session.Room_Price);
+  Go_To_Sleep(session, Room(session).Room_Price);
 }
 
 void Go_To_Sleep(Session& session, std::int32_t price) {

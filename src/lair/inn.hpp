@@ -12,6 +12,16 @@
 namespace murk {
 
 void Stay_The_Night(Session& session);
+// The room of the night for this visit, shared with Lady Zelda, who sells its key.
+struct Inn_Room {
+  std::int32_t Room_Price = 0;      // what the night costs and what a refund pays back
+  std::int32_t Room_Key_Price = 0;  // what Lady Zelda's key cost
+  bool Has_Room_Key = false;        // bought from her, or paid to Alec
+};
+inline Inn_Room& Room(Session& session) {
+  return session.Visit_State<Inn_Room>();
+}
+
 // Puts the player to bed for `price` (what a spouse already asleep here gets refunded) and ends
 // the visit.
 [[noreturn]] void Go_To_Sleep(Session& session, std::int32_t price);

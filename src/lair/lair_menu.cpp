@@ -20,6 +20,7 @@
 #include "lair/hall_of_illusions.hpp"
 #include "lair/inn.hpp"
 #include "lair/kids_sale.hpp"
+#include "lair/lair_state.hpp"
 #include "lair/notices.hpp"
 #include "lair/rescue.hpp"
 #include "lair/shops.hpp"
@@ -82,7 +83,8 @@ void Vault_Codes_Option(Session& session) {
     Door_Blank_Lines(door, 1);
     Door_Print_Line(door, "  `!Personal usage code. For use ONLY by IGM author.");
     Door_Blank_Lines(door, 1);
-    Door_Print_Line(door, "  `%V`%ault `%c`%odes`3: `$" + Vault_Codes_Text(session.Vault_Codes));
+    Door_Print_Line(door,
+                    "  `%V`%ault `%c`%odes`3: `$" + Vault_Codes_Text(Lair(session).Vault_Codes));
   }
   Save_Player_Record(session);
   Door_Blank_Lines(door, 1);
@@ -286,23 +288,23 @@ void Leave_Lair(Session& session, Leaving kind) {
   if (session.lord.Horse() == 1) {
     switch (kind) {
       case Leaving::Asleep_In_Inn:
-        session.Horse_Status = 3;
+        Lair(session).Horse_Status = 3;
         break;
       case Leaving::Ordinary:
-        session.Horse_Status = 4;
+        Lair(session).Horse_Status = 4;
         break;
       case Leaving::Died:
-        session.Horse_Status = 5;
+        Lair(session).Horse_Status = 5;
         break;
       case Leaving::After_Rescue:
-        session.Horse_Status = 0;
+        Lair(session).Horse_Status = 0;
         break;
     }
   } else {
-    session.Horse_Status = 0;
+    Lair(session).Horse_Status = 0;
   }
   if (session.config_dirty) Write_Config(session);
-  if (session.Killed_In_Lair) {
+  if (Lair(session).Killed_In_Lair) {
     const std::string name = session.lord.Name();
     Door_Blank_Lines(door, 1);
     Door_Print_Line(door,
@@ -364,14 +366,14 @@ void Short_Exit(Session& session) {
   Door_Blank_Lines(door, 1);
   Save_Player_Record(session);
   Write_Usage_File(session);
-  if (session.Fled_In_Fear) {
+  if (Lair(session).Fled_In_Fear) {
     Door_Print_Line(door, "  `!Come back some day when you are not scared of `#Alec.");
     Door_Print_Line(door, "  `!Don't forget to change the underwear that you just soiled.");
     Door_Print_Line(door,
                     "  `$=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-");
     Door_Blank_Lines(door, 1);
   }
-  if (!session.Killed_In_Lair) {
+  if (!Lair(session).Killed_In_Lair) {
     Door_Print_Line(door, "  `!You find your way back into Town.  Perhaps wishing that ");
     Door_Print_Line(door, "  `!you could have done more exploring in the `#Lair.  ");
     Door_Blank_Lines(door, 1);

@@ -5,6 +5,7 @@
 #include "core/lord_host.hpp"
 #include "core/player_database.hpp"
 #include "lair/lair_menu.hpp"
+#include "lair/lair_state.hpp"
 #include "text/coded_text.hpp"
 #include "text/numbers.hpp"
 
@@ -57,7 +58,7 @@ Fairy_Help Settle_Fairy_At_Death(Session& session) {
   session.info.Fairy = false;
   if (!session.player.Fairy_Rescued()) {
     lord.Dead() = 0;
-    session.Killed_In_Lair = false;
+    Lair(session).Killed_In_Lair = false;
     lord.Hit_Points() = lord.Hit_Max();
     session.player.set_Fairy_Rescued(true);
     Store_Lord_Player_On(session);
@@ -110,7 +111,7 @@ void Conan_Heal(Session& session) {
 }
 
 Conan_Healing Settle_Conan_Heal(Session& session) {
-  session.Conan_Healed_Now = false;
+  Lair(session).Conan_Healed_Now = false;
   if (session.player.Conan_Healed()) return {};
   Lord_Player& lord = session.lord;
   const Conan_Healing healing{true, std::int32_t{lord.Hit_Max()} - std::int32_t{lord.Hit_Points()},
@@ -118,7 +119,7 @@ Conan_Healing Settle_Conan_Heal(Session& session) {
   lord.Hit_Points() = lord.Hit_Max();
   if (healing.was_dead) {
     lord.Dead() = 0;
-    session.Killed_In_Lair = false;
+    Lair(session).Killed_In_Lair = false;
   }
   Store_Lord_Player_On(session);
   session.player.set_Conan_Healed(true);
@@ -139,7 +140,7 @@ Conan_Healing Settle_Conan_Heal(Session& session) {
                "  `%The warrior got full value from `#Conan's `!protection insurance policy.",
                News_Rule);
   }
-  session.Conan_Healed_Now = true;
+  Lair(session).Conan_Healed_Now = true;
   return healing;
 }
 

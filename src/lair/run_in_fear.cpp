@@ -1,5 +1,6 @@
 #include "lair/run_in_fear.hpp"
 
+#include "lair/lair_state.hpp"
 #include "text/coded_text.hpp"
 
 namespace murk {
@@ -23,7 +24,7 @@ void Run_In_Fear(Session& session) {
                   "  `0Perhaps a bottle of `!Scotch Whiskey `0might help also, you think `%... ");
   Door_Blank_Lines(door, 1);
   Door_More(door);
-  session.Fled_In_Fear = true;
+  Lair(session).Fled_In_Fear = true;
 }
 
 }  // namespace murk

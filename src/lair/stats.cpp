@@ -4,6 +4,7 @@
 
 #include "core/lord_host.hpp"
 #include "core/player_database.hpp"
+#include "lair/lair_state.hpp"
 #include "text/coded_text.hpp"
 #include "text/numbers.hpp"
 
@@ -195,7 +196,7 @@ void Stats_Screen(Session& session) {
   Door_Blank_Lines(door, 1);
   if (married) Door_Print_Line(door, "`0  You are married to `!" + session.Spouse_Name + "`0.");
   if (lord.Horse() == 1) {
-    if (const char* line = Horse_Line(session.Horse_Status)) Door_Print_Line(door, line);
+    if (const char* line = Horse_Line(Lair(session).Horse_Status)) Door_Print_Line(door, line);
   }
   if (session.info.Fairy)
     Door_Print_Line(door, "`0  You have a `#Fairy `0in your pocket `6-- `0taking a nap.");

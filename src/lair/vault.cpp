@@ -10,6 +10,7 @@
 #include "lair/atm.hpp"
 #include "lair/conan.hpp"
 #include "lair/lair_menu.hpp"
+#include "lair/lair_state.hpp"
 #include "lair/rescue.hpp"
 #include "text/coded_text.hpp"
 #include "text/numbers.hpp"
@@ -45,7 +46,7 @@ void Settle_Robbery(Session& session, Vault_Result& result) {
   session.player.Gold_Today() += gold;
   lord.Gems() += gems;
   session.player.Gems_Today() += gems;
-  session.Vault_Robbed_Earlier = true;
+  Lair(session).Vault_Robbed_Earlier = true;
   session.player.set_Vault_Robbed(true);
   Store_Lord_Player_On(session);
   Save_Player_Record(session);
@@ -60,7 +61,7 @@ void Settle_Bust(Session& session, Vault_Result& result) {
   result.beating = static_cast<std::int16_t>(Vault_Beating_Loss(lord.Hit_Points()));
   lord.Hit_Points() -= result.beating;
   result.hit_points_after = lord.Hit_Points();
-  if (session.Conan_Paid_Earlier) {
+  if (Lair(session).Conan_Paid_Earlier) {
     result.kind = Vault_Result::Kind::Saved_By_Conan;
     if (lord.Hit_Points() < lord.Hit_Max() || lord.Hit_Points() <= 0)
       result.healing = Settle_Conan_Heal(session);
@@ -68,15 +69,15 @@ void Settle_Bust(Session& session, Vault_Result& result) {
       result.spared = true;
       lord.Hit_Points() = 25;
       // Saving a life uses the protection up for the rest of the day, not only for this visit.
-      session.Conan_Paid_Earlier = false;
+      Lair(session).Conan_Paid_Earlier = false;
       session.player.set_Conan_Paid(false);
-      session.Killed_In_Lair = false;
+      Lair(session).Killed_In_Lair = false;
     }
   } else if (lord.Hit_Points() < 1) {
     result.kind = Vault_Result::Kind::Beaten_To_Death;
     lord.Hit_Points() = 0;
     lord.Dead() = Lord_Yes;
-    session.Killed_In_Lair = true;
+    Lair(session).Killed_In_Lair = true;
     Store_Lord_Player_On(session);
     result.fairy = Settle_Fairy_At_Death(session);
     if (result.fairy != Fairy_Help::Rescue) {
@@ -301,7 +302,7 @@ std::string Vault_Codes_Text(const std::array<std::string, 3>& codes) {
 bool Vault_Entry_Check(Session& session) {
   Terminal& door = session.door;
   const Player_Record& player = session.player;
-  if (Vault_Closed_Today(player.Vault_Robbed(), session.Vault_Robbed_Earlier)) {
+  if (Vault_Closed_Today(player.Vault_Robbed(), Lair(session).Vault_Robbed_Earlier)) {
     Door_Blank_Lines(door, 1);
     Door_Print_Line(door, "      `@WHOA THERE`%!!  `@VAULT ACCESS DENIED`%!! ");
     Door_Blank_Lines(door, 1);
@@ -381,13 +382,13 @@ void The_Vault(Session& session) {
     Door_Blank_Lines(door, 1);
     entries[i] = Entry_Text(n);
   }
-  if (entries == session.Vault_Codes) {
+  if (entries == Lair(session).Vault_Codes) {
     const int r = session.random.Draw(8) + 1;
-    if (session.Vault_Robbed_Earlier) {
+    if (Lair(session).Vault_Robbed_Earlier) {
       session.player.set_Vault_Robbed(true);
       Save_Player_Record(session);
     }
-    if (!Vault_Closed_Today(session.player.Vault_Robbed(), session.Vault_Robbed_Earlier))
+    if (!Vault_Closed_Today(session.player.Vault_Robbed(), Lair(session).Vault_Robbed_Earlier))
       Vault_Outcome(session, r, entries);
   } else {
     Door_Print_Line(door, "  `0I guess you don't know the combination!  You hurry back to ");

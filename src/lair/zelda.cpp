@@ -16,8 +16,8 @@ void Sell_Room_Key(Session& session) {
   Terminal& door = session.door;
   Lord_Player& lord = session.lord;
   Door_Blank_Lines(door, 1);
-  session.Room_Key_Price = Room_Key_Price_For(lord.Level());
-  const std::string price = Format_Commas(session.Room_Key_Price);
+  Room(session).Room_Key_Price = Room_Key_Price_For(lord.Level());
+  const std::string price = Format_Commas(Room(session).Room_Key_Price);
   Door_Print_Line(door, "  `!Ahh, so you wish to stay in our `#Lair's `!enchanted Inn, eh?  ");
   Door_Blank_Lines(door, 1);
   if (!Inn_Takes_Sleepers(session)) {
@@ -26,7 +26,7 @@ void Sell_Room_Key(Session& session) {
   }
   Door_Print_Line(door, "    `!The fee for one night's lodging is `$" + price + "`% Gold Coins.");
   Door_Blank_Lines(door, 1);
-  if (lord.Gold() < session.Room_Key_Price) {
+  if (lord.Gold() < Room(session).Room_Key_Price) {
     Door_Print_Line(door, "  `0But wait a minute.  I detect that you are low on `$gold `0today.");
     Door_Print_Line(
         door, "    `0You only have `$" + Format_Commas(lord.Gold()) + " `%Gold Coins `0right now.");
@@ -60,7 +60,7 @@ void Sell_Room_Key(Session& session) {
     return;
   }
   Door_Print_Line(door, "`$Yes");
-  if (lord.Gold() < session.Room_Key_Price) {
+  if (lord.Gold() < Room(session).Room_Key_Price) {
     Door_Blank_Lines(door, 2);
     Door_Print_Line(door, "`@  Ahh, My child, come back when you have `$" + price + "`@ in Gold!");
     Door_Blank_Lines(door, 1);
@@ -69,9 +69,9 @@ void Sell_Room_Key(Session& session) {
     Door_More(door);
     return;
   }
-  lord.Gold() -= session.Room_Key_Price;
+  lord.Gold() -= Room(session).Room_Key_Price;
   Store_Lord_Player_On(session);
-  session.Has_Room_Key = true;
+  Room(session).Has_Room_Key = true;
   Door_Blank_Lines(door, 1);
   Door_Print_Line(door, "  `!You hand `$Zelda `#" + price + " `%Gold Coins.");
   Door_Blank_Lines(door, 1);
@@ -118,7 +118,7 @@ void Lady_Zelda(Session& session) {
     Door_More(door);
     return;
   }
-  if (session.Has_Room_Key) {
+  if (Room(session).Has_Room_Key) {
     Door_Blank_Lines(door, 1);
     Door_Print_Line(door, "  `@\"But my child, you already have a room key`%!`@\" ");
     Door_Print_Line(door, "  `0\"So go on over to `$Alec's Inn, `0and go to sleep now.\" ");

@@ -10,6 +10,7 @@
 #include "core/stat_repair.hpp"
 #include "lair/inn.hpp"
 #include "lair/lair_menu.hpp"
+#include "lair/lair_state.hpp"
 #include "lair/notices.hpp"
 #include "lair/run_in_fear.hpp"
 #include "lair/stats.hpp"
@@ -185,21 +186,22 @@ void Igm_Main(Session& session) {
     std::string third = Upper_Copy(session.arguments[2]);
     if (third == "\\WAKEUP" || third == "/WAKEUP" || third == "-WAKEUP") Wake_Up_Path(session);
   }
+  Lair_State& lair = Lair(session);
   if (session.player.Visits_Today() > 1) {
-    session.Corridor_Done_Earlier = session.player.Corridor_Used();
-    session.Hall_Done_Earlier = session.player.Hall_Used();
-    session.Garden_Done_Earlier = session.player.Garden_Used();
-    session.Vault_Robbed_Earlier = session.player.Vault_Robbed();
-    session.Conan_Paid_Earlier = session.player.Conan_Paid();
+    lair.Corridor_Done_Earlier = session.player.Corridor_Used();
+    lair.Hall_Done_Earlier = session.player.Hall_Used();
+    lair.Garden_Done_Earlier = session.player.Garden_Used();
+    lair.Vault_Robbed_Earlier = session.player.Vault_Robbed();
+    lair.Conan_Paid_Earlier = session.player.Conan_Paid();
   }
   Door_More(door);
   if (session.player.Visits_Today() > session.config.Visits_Per_Day) Visits_Refusal(session);
 
   session.Set_Class_Word();
-  for (std::string& code : session.Vault_Codes)
+  for (std::string& code : lair.Vault_Codes)
     code = Two_Digits(session.random.Draw(99));
   if (session.lord.Level() > 12) session.lord.Level() = 12;
-  session.Fled_In_Fear = false;
+  lair.Fled_In_Fear = false;
 
   Show_Credits(session);
   Enter_Lair(session);
@@ -304,7 +306,7 @@ void Enter_Lair(Session& session) {
     Door_Print_Line(door, "  `!the wind, and his `#ice-cold blue eyes `!stare right through you.");
     Door_Blank_Lines(door, 1);
     Door_Print_Line(door, "  `0\"Who dares to trespass on MY land?\"`!, he demands.");
-    session.Horse_Status = horse ? 1 : 0;
+    Lair(session).Horse_Status = horse ? 1 : 0;
     Door_Blank_Lines(door, 1);
     Door_Print_Line(door, "    `$(`@A`$)`%- `0Answer the stranger's questions");
     Door_Print_Line(door, "    `$(`@R,Q`$)`%- `!Quit. `%Run away in fear for your life");
@@ -350,7 +352,7 @@ void Enter_Lair(Session& session) {
     Door_Print_Line(door, "  `!To view the `0IGM Notices, `!use the `#Lair Menu `!command.  ");
     Door_Print_Line(door, "  `0========================================================= ");
     Door_Blank_Lines(door, 1);
-    session.Horse_Status = horse ? 2 : 0;
+    Lair(session).Horse_Status = horse ? 2 : 0;
     Door_More(door);
     Lair_Menu(session);
   }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/lord_host.hpp"
+#include "lair/lair_state.hpp"
 #include "support/event_paths.hpp"
 #include "support/visit_fixture.hpp"
 #include "text/numbers.hpp"
@@ -60,7 +61,7 @@ TEST(Conan_Office, The_Fee_And_The_Charm_Penalty_Follow_The_Level) {
     const Player_Record record = v.Module_Record(0);
     EXPECT_TRUE(record.Conan_Paid());
     EXPECT_EQ(record.Charm_Today(), -c.penalty);
-    EXPECT_TRUE(v.session.Conan_Paid_Earlier);
+    EXPECT_TRUE(Lair(v.session).Conan_Paid_Earlier);
     EXPECT_TRUE(v.Shows(c.temper));
     EXPECT_TRUE(v.Shows("Your bad behavior costs you " + std::to_string(c.penalty) +
                         " Charm Points, buddy!!"));
@@ -97,7 +98,7 @@ TEST(Conan_Office, Rejecting_Him_Then_Coming_Back_Gets_The_Refusal) {
   v.session.lord.Gold() = 100000;
   Conan_Office(v.session);
   EXPECT_TRUE(v.Shows("Cursing yourself for being such a fool"));
-  EXPECT_TRUE(v.session.Conan_Refused);
+  EXPECT_TRUE(v.session.Visit_State<Conan_Visit>().Conan_Refused);
 
   Conan_Office(v.session);
   EXPECT_TRUE(v.Shows("Sorry warrior, you had your chance!"));
@@ -113,13 +114,13 @@ TEST(Conan_Office, Protection_Bought_Today_Or_In_This_Visit_Is_Not_Sold_Again) {
     Conan_Office(v.session);
     EXPECT_TRUE(v.Shows("Hey buddy, you already bought protection from me today."));
     EXPECT_TRUE(v.Shows("(4) And my protection fees have gone up"));
-    EXPECT_TRUE(v.session.Conan_Paid_Earlier);
+    EXPECT_TRUE(Lair(v.session).Conan_Paid_Earlier);
     EXPECT_EQ(v.session.lord.Gold(), 100000);
     EXPECT_FALSE(v.Shows("Charm Points"));
   }
   {
     Lair_Visit v;
-    v.session.Conan_Paid_Earlier = true;
+    Lair(v.session).Conan_Paid_Earlier = true;
     Conan_Office(v.session);
     EXPECT_TRUE(v.Shows("Don't worry about it warrior, I told ya I got your back"));
     EXPECT_FALSE(v.Shows("Charm Points"));
@@ -151,8 +152,10 @@ TEST(Lose_Experience, Takes_The_Loss_Only_When_It_Leaves_Experience_At_Zero_Or_M
 }
 
 TEST(Conan_Office, Every_Way_Through_Shows_Its_Screens) {
-  const auto refused = [](Session& session) { session.Conan_Refused = true; };
-  const auto protected_earlier = [](Session& session) { session.Conan_Paid_Earlier = true; };
+  const auto refused = [](Session& session) {
+    session.Visit_State<Conan_Visit>().Conan_Refused = true;
+  };
+  const auto protected_earlier = [](Session& session) { Lair(session).Conan_Paid_Earlier = true; };
   const test::Event_Path paths[] = {
       // golden, what runs, Tess's LORD fields, her module record's fields, keys, seed, set-ups
       {"conan_paid_today", Conan_Office, "", "Conan_Paid = 1\n"},

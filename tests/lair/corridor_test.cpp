@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/lord_host.hpp"
+#include "lair/lair_state.hpp"
 #include "platform/files.hpp"
 #include "support/event_paths.hpp"
 #include "support/visit_fixture.hpp"
@@ -70,10 +71,10 @@ TEST(Corridor_Of_Destiny, Each_Answer_Uses_Up_The_Day_And_Ends_As_It_Should) {
                  (c.female ? " female" : ""));
     Lair_Visit v({.keys = c.keys});
     v.session.Is_Female = c.female;
-    v.session.Conan_Paid_Earlier = c.is_protected;
+    Lair(v.session).Conan_Paid_Earlier = c.is_protected;
     EXPECT_EQ(v.Run(Corridor_Of_Destiny), c.ends_visit);
 
-    EXPECT_TRUE(v.session.Corridor_Done_Earlier);
+    EXPECT_TRUE(Lair(v.session).Corridor_Done_Earlier);
     EXPECT_TRUE(v.Module_Record(0).Corridor_Used());
     EXPECT_EQ(v.Lord_Record(0).Hit_Points(), c.hit_points_after);
     EXPECT_TRUE(v.Shows(c.seen));

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/lord_host.hpp"
+#include "lair/lair_state.hpp"
 #include "support/event_paths.hpp"
 #include "support/visit_fixture.hpp"
 #include "text/numbers.hpp"
@@ -51,7 +52,7 @@ TEST(Hall_Of_Illusions, The_Price_Is_Paid_And_The_Player_Caught_With_Words_For_E
     Lair_Visit v({.keys = "KVY"});
     Lord_Player& lord = v.session.lord;
     v.session.Is_Female = c.female;
-    v.session.Conan_Paid_Earlier = c.is_protected;
+    Lair(v.session).Conan_Paid_Earlier = c.is_protected;
     lord.Level() = c.level;
     lord.Charm() = 100;
     lord.Lays() = 3;
@@ -92,7 +93,7 @@ TEST(Hall_Of_Illusions, The_Price_Is_Paid_And_The_Player_Caught_With_Words_For_E
     } else {
       EXPECT_EQ(after.Hit_Points(), 0);
       EXPECT_EQ(after.Dead(), Lord_Yes);
-      EXPECT_TRUE(v.session.Killed_In_Lair);
+      EXPECT_TRUE(Lair(v.session).Killed_In_Lair);
       EXPECT_EQ(after.Experience(), 1015 - 102);  // 10%, rounded half to even
       EXPECT_EQ(after.Gold(), 51);
       EXPECT_EQ(after.Gems(), 6);
@@ -129,7 +130,7 @@ TEST(Hall_Of_Illusions, Hanging_Up_In_Any_Pause_Leaves_All_Of_The_Night_Or_None)
       lord.Gold() = 101;
       lord.Gems() = 11;
       lord.Experience() = 1015;
-      v->session.Conan_Paid_Earlier = c.is_protected;
+      Lair(v->session).Conan_Paid_Earlier = c.is_protected;
       v->session.player.set_Fairy_Rescued(c.rescued_before);
       v->Put_Module_Records({v->session.player});
       Store_Lord_Player(v->session);
@@ -157,7 +158,7 @@ TEST(Hall_Of_Illusions, Hanging_Up_In_Any_Pause_Leaves_All_Of_The_Night_Or_None)
 TEST(Hall_Of_Illusions, The_Night_And_The_Potion_Stop_At_The_Stats_Cap) {
   Lair_Visit v({.keys = "KVY"});
   Lord_Player& lord = v.session.lord;
-  v.session.Conan_Paid_Earlier = true;
+  Lair(v.session).Conan_Paid_Earlier = true;
   lord.Level() = 12;
   lord.Lays() = 32000;
   lord.Charm() = 31990;

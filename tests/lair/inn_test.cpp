@@ -106,7 +106,7 @@ TEST(Inn, Declining_Or_Lacking_The_Gold_Leaves_Everything_As_It_Was) {
     Lair_Visit v(Inn_Setup("Level = 12\nGold = " + c.gold + "\n", c.keys));
     Stay_The_Night(v.session);
     EXPECT_EQ(v.Lord().Gold(), std::stoi(c.gold));
-    EXPECT_FALSE(v.session.Has_Room_Key);
+    EXPECT_FALSE(Room(v.session).Has_Room_Key);
     EXPECT_FALSE(File_Exists(v.lord_dir + "OUT.0"));
     EXPECT_TRUE(v.Shows(c.line));
   }
@@ -197,7 +197,7 @@ TEST(Inn, No_Room_Is_Sold_When_The_Wake_Up_Command_Would_Not_Fit_The_Out_File) {
     EXPECT_FALSE(v.Shows("Gold Coins, in the Lair's Inn."));
     EXPECT_FALSE(v.Shows("The fee for one night's lodging"));
     EXPECT_EQ(v.Lord().Gold(), 20000);
-    EXPECT_FALSE(v.session.Has_Room_Key);
+    EXPECT_FALSE(Room(v.session).Has_Room_Key);
     EXPECT_FALSE(File_Exists(v.lord_dir + "OUT.0"));
     for (const std::string& part :
          {std::string("is 81 characters long"), std::string("holds 80"),
@@ -392,8 +392,8 @@ TEST(Inn, Wake_Up_Screen) {
 TEST(Inn, Every_Way_Through_Shows_Its_Screens) {
   using test::With_Fairy;
   const auto key_bought = [](Session& session) {
-    session.Has_Room_Key = true;
-    session.Room_Key_Price = 500;
+    Room(session).Has_Room_Key = true;
+    Room(session).Room_Key_Price = 500;
   };
   // Bob, player 1, is Tess's husband; asleep in the Inn, as the start-up finds from his OUT file.
   const std::string married =

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "lair/lair_state.hpp"
 #include "support/visit_fixture.hpp"
 
 namespace murk {
@@ -135,9 +136,9 @@ TEST(Lair_Menu, The_Menus_Own_Refusals) {
                   .module_fields = c.module_fields,
                   .wishes_per_day = c.wishes_per_day,
                   .keys = c.key});
-    v.session.Vault_Robbed_Earlier = c.robbed_earlier;
-    v.session.Corridor_Done_Earlier = c.corridor_earlier;
-    v.session.Garden_Done_Earlier = c.garden_earlier;
+    Lair(v.session).Vault_Robbed_Earlier = c.robbed_earlier;
+    Lair(v.session).Corridor_Done_Earlier = c.corridor_earlier;
+    Lair(v.session).Garden_Done_Earlier = c.garden_earlier;
     EXPECT_TRUE(v.Run(Lair_Menu));
     for (const char* line : c.seen)
       EXPECT_TRUE(v.Shows(line)) << line << "\n" << v.Transcript();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/lord_host.hpp"
+#include "lair/lair_state.hpp"
 #include "support/visit_fixture.hpp"
 #include "text/program_end.hpp"
 
@@ -23,21 +24,21 @@ bool Info_Says_Fairy(const test::Visit_Fixture& visit) {
 
 TEST(Fairy_At_Death, Without_A_Fairy_Nothing_Happens) {
   Lair_Visit v({.players = Tess("Hit_Points = 0\nDead = 5\n")});
-  v.session.Killed_In_Lair = true;
+  Lair(v.session).Killed_In_Lair = true;
   Fairy_At_Death(v.session);
   EXPECT_EQ(v.Transcript(), "");
   EXPECT_EQ(v.Lord().Dead(), 5);
-  EXPECT_TRUE(v.session.Killed_In_Lair);
+  EXPECT_TRUE(Lair(v.session).Killed_In_Lair);
 }
 
 TEST(Fairy_At_Death, The_Fairy_Rescues_Once_A_Day_And_Flies_Off_At_The_Second_Death) {
   Lair_Visit v({.players = Tess("Hit_Points = 0\nHit_Max = 60\nDead = 5\n")});
   v.session.info.Fairy = true;
-  v.session.Killed_In_Lair = true;
+  Lair(v.session).Killed_In_Lair = true;
   EXPECT_THROW(Fairy_At_Death(v.session), Program_End);
   EXPECT_EQ(v.Lord().Dead(), 0);
   EXPECT_EQ(v.Lord().Hit_Points(), 60);
-  EXPECT_FALSE(v.session.Killed_In_Lair);
+  EXPECT_FALSE(Lair(v.session).Killed_In_Lair);
   EXPECT_TRUE(v.Module().Fairy_Rescued());
   EXPECT_FALSE(Info_Says_Fairy(v));
   EXPECT_TRUE(
@@ -52,10 +53,10 @@ TEST(Fairy_At_Death, The_Fairy_Rescues_Once_A_Day_And_Flies_Off_At_The_Second_De
   Lair_Visit again({.players = Tess("Hit_Points = 0\nHit_Max = 60\nDead = 5\nSex = 5\n"),
                     .module_fields = "Fairy_Rescued = 1\n",
                     .info = {.fairy = true}});
-  again.session.Killed_In_Lair = true;
+  Lair(again.session).Killed_In_Lair = true;
   Fairy_At_Death(again.session);
   EXPECT_EQ(again.Lord().Dead(), 5);
-  EXPECT_TRUE(again.session.Killed_In_Lair);
+  EXPECT_TRUE(Lair(again.session).Killed_In_Lair);
   EXPECT_FALSE(again.session.info.Fairy);
   EXPECT_FALSE(Info_Says_Fairy(again));
   EXPECT_TRUE(again.Shows("\"You did not escape my grasp THIS time, warrior!\""));
@@ -83,12 +84,12 @@ TEST(Conan_Heal, Heals_Once_A_Day_And_Brings_The_Dead_Back) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fields);
     Lair_Visit v({.players = Tess(c.fields)});
-    v.session.Killed_In_Lair = c.killed;
+    Lair(v.session).Killed_In_Lair = c.killed;
     Conan_Heal(v.session);
-    EXPECT_TRUE(v.session.Conan_Healed_Now);
+    EXPECT_TRUE(Lair(v.session).Conan_Healed_Now);
     EXPECT_EQ(v.Lord().Hit_Points(), v.Lord().Hit_Max());
     EXPECT_EQ(v.Lord().Dead(), 0);
-    EXPECT_FALSE(v.session.Killed_In_Lair);
+    EXPECT_FALSE(Lair(v.session).Killed_In_Lair);
     EXPECT_TRUE(v.Module().Conan_Healed());
     EXPECT_TRUE(v.Shows(c.healed_line));
     EXPECT_EQ(v.Shows("coverage limit has been reached, so it is terminated."), c.killed);
@@ -100,7 +101,7 @@ TEST(Conan_Heal, Heals_Once_A_Day_And_Brings_The_Dead_Back) {
     v.session.lord = hurt;
     const std::string news = v.Lord_File("LOGNOW.TXT");
     Conan_Heal(v.session);
-    EXPECT_FALSE(v.session.Conan_Healed_Now);
+    EXPECT_FALSE(Lair(v.session).Conan_Healed_Now);
     EXPECT_EQ(v.session.lord.Hit_Points(), 1);
     EXPECT_EQ(v.Lord_File("LOGNOW.TXT"), news);
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/lord_host.hpp"
+#include "lair/lair_state.hpp"
 #include "support/event_paths.hpp"
 #include "support/golden_screen.hpp"
 #include "support/visit_fixture.hpp"
@@ -69,7 +70,7 @@ Real_Name = Bob Other
 TEST(Stats_Screen, Married_Player_With_A_Horse_And_A_Fairy) {
   Lair_Visit v({.players = Married_Players, .info = {.fairy = true}, .wishes_per_day = 3});
   Session& s = v.session;
-  s.Horse_Status = 2;
+  Lair(s).Horse_Status = 2;
   s.Spouse_Asleep = true;
   s.player.Visits_Today() = 2;
   s.player.Kids_Today() = 1;
@@ -116,7 +117,7 @@ Weird_Event = 5
 
 TEST(Stats_Screen, Unmarried_Player_With_A_Skill_Row_Left_Empty) {
   Lair_Visit v({.players = Unmarried_Players, .wishes_per_day = 0});
-  v.session.Horse_Status = 4;  // no horse: nothing is said about one
+  Lair(v.session).Horse_Status = 4;  // no horse: nothing is said about one
   v.session.player.set_Fairy_Rescued(true);
   v.session.player.set_Hall_Used(true);
   v.session.player.set_Vault_Robbed(true);
@@ -155,15 +156,15 @@ TEST(Stats_Screen, The_Asleep_Mark_Follows_The_Out_File_And_Is_Saved) {
 
 TEST(Stats_Screen, Every_Way_Through_Shows_Its_Screens) {
   // What the screen says of the horse at each point of a visit, and of an awake spouse.
-  const auto riding_to_alec = [](Session& session) { session.Horse_Status = 1; };
+  const auto riding_to_alec = [](Session& session) { Lair(session).Horse_Status = 1; };
   const auto asleep_in_the_stable = [](Session& session) {
-    session.Horse_Status = 3;
+    Lair(session).Horse_Status = 3;
     session.player.set_Asleep_In_Inn(true);
     session.Sleep_Confirmed = true;
     session.Asleep_Per_Out_File = true;
   };
-  const auto riding_home = [](Session& session) { session.Horse_Status = 4; };
-  const auto ghost_rides_home = [](Session& session) { session.Horse_Status = 5; };
+  const auto riding_home = [](Session& session) { Lair(session).Horse_Status = 4; };
+  const auto ghost_rides_home = [](Session& session) { Lair(session).Horse_Status = 5; };
   const std::string married =
       "Class = 2\nMarried_To = 1\n[player]\nName = Bob\nReal_Name = Bob Other\n";
   const test::Event_Path paths[] = {

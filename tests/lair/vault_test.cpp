@@ -8,6 +8,7 @@
 
 #include "core/lord_host.hpp"
 #include "lair/lair_menu.hpp"
+#include "lair/lair_state.hpp"
 #include "platform/random.hpp"
 #include "support/event_paths.hpp"
 #include "support/visit_fixture.hpp"
@@ -149,7 +150,7 @@ TEST(The_Vault, A_Success_Pays_A_Fifth_Of_The_Bank_Within_Its_Bounds_And_Gems_By
     EXPECT_EQ(record.Gems_Today(), c.gems_gained);
     EXPECT_TRUE(record.Vault_Robbed());
     EXPECT_EQ(record.Vault_Visits(), 1);
-    EXPECT_TRUE(v.session.Vault_Robbed_Earlier);
+    EXPECT_TRUE(Lair(v.session).Vault_Robbed_Earlier);
     EXPECT_TRUE(v.Shows("SUCCESS!"));
     EXPECT_TRUE(v.Shows("You grab " + Format_Commas(c.gold_gained) + " in Gold and " +
                         Format_Commas(c.gems_gained) + " Gems!"));
@@ -190,7 +191,7 @@ TEST(The_Vault, A_Bust_Beats_The_Player_And_Ends_By_Protection_Death_Or_Eviction
     lord.Gold() = 101;
     lord.Gems() = 11;
     lord.Experience() = 1015;
-    v.session.Conan_Paid_Earlier = c.is_protected;
+    Lair(v.session).Conan_Paid_Earlier = c.is_protected;
     v.session.player.set_Conan_Paid(c.is_protected);
     v.session.player.set_Conan_Healed(c.healed_before);
     EXPECT_TRUE(v.Run(The_Vault));
@@ -204,7 +205,7 @@ TEST(The_Vault, A_Bust_Beats_The_Player_And_Ends_By_Protection_Death_Or_Eviction
                 " Hit-Points!"));
     EXPECT_EQ(after.Hit_Points(), c.hit_points_after);
     EXPECT_EQ(after.Dead(), c.ends == Ends::Died ? Lord_Yes : 0);
-    EXPECT_EQ(v.session.Killed_In_Lair, c.ends == Ends::Died);
+    EXPECT_EQ(Lair(v.session).Killed_In_Lair, c.ends == Ends::Died);
     EXPECT_EQ(after.Gold(), c.thefts ? 51 : 101);
     EXPECT_EQ(after.Gems(), c.thefts ? 6 : 11);
     EXPECT_EQ(record.Gold_Today(), c.thefts ? -50 : 0);
@@ -222,7 +223,7 @@ TEST(The_Vault, A_Bust_Beats_The_Player_And_Ends_By_Protection_Death_Or_Eviction
       case Ends::Conan_Revives:
         EXPECT_TRUE(v.Shows("Conan gives you 25 Hit-Points, sparing you from death."));
         EXPECT_FALSE(record.Conan_Paid());
-        EXPECT_FALSE(v.session.Conan_Paid_Earlier);
+        EXPECT_FALSE(Lair(v.session).Conan_Paid_Earlier);
         break;
       case Ends::Died:
         EXPECT_TRUE(v.Shows("Your spirit leaves your bleeding corpse.  You are DEAD!!"));
@@ -271,7 +272,7 @@ TEST(The_Vault, Hanging_Up_In_Any_Pause_Leaves_All_Of_The_Outcome_Or_None) {
       lord.Gold() = 101;
       lord.Gems() = 11;
       lord.Experience() = 1015;
-      v->session.Conan_Paid_Earlier = c.is_protected;
+      Lair(v->session).Conan_Paid_Earlier = c.is_protected;
       v->session.player.set_Conan_Paid(c.is_protected);
       v->session.player.set_Fairy_Rescued(c.rescued_before);
       v->Put_Module_Records({v->session.player});
@@ -309,7 +310,7 @@ TEST(The_Vault, The_Menu_Refuses_A_Third_Try_And_A_Vault_Robbed_In_An_Earlier_Vi
   {
     Lair_Visit v({.keys = "1"});
     v.session.player.set_Vault_Robbed(true);
-    v.session.Vault_Robbed_Earlier = true;
+    Lair(v.session).Vault_Robbed_Earlier = true;
     v.session.lord.Experience() = 1079;
     EXPECT_TRUE(v.Run(Lair_Menu));
     EXPECT_TRUE(v.Shows("VAULT ACCESS DENIED!!"));
@@ -330,7 +331,7 @@ TEST(The_Vault, Every_Way_Through_Shows_Its_Screens) {
   using test::Checked;
   using test::Under_Protection;
   using test::With_Fairy;
-  const auto robbed_earlier = [](Session& session) { session.Vault_Robbed_Earlier = true; };
+  const auto robbed_earlier = [](Session& session) { Lair(session).Vault_Robbed_Earlier = true; };
   // Busted at the lock (a draw of 6) with 100 of 100 hit points: 99 beaten out, 1 left; with 50,
   // beaten to death.
   const std::string bust = "Hit_Points = 100\nHit_Max = 100\nGold = 101\nGems = 11\n";

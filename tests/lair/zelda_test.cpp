@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/lord_host.hpp"
+#include "lair/inn.hpp"
 #include "support/event_paths.hpp"
 #include "support/golden_screen.hpp"
 #include "support/visit_fixture.hpp"
@@ -35,8 +36,8 @@ TEST(Lady_Zelda, Sells_The_Key_At_500_A_Level_Up_To_6000_Once) {
     Lair_Visit v(
         {.players = Tess("Level = " + std::to_string(c.level) + "\nGold = 10000\n"), .keys = "BY"});
     Lady_Zelda(v.session);
-    EXPECT_TRUE(v.session.Has_Room_Key);
-    EXPECT_EQ(v.session.Room_Key_Price, c.price);
+    EXPECT_TRUE(Room(v.session).Has_Room_Key);
+    EXPECT_EQ(Room(v.session).Room_Key_Price, c.price);
     EXPECT_EQ(v.Lord().Gold(), 10000 - c.price);
     EXPECT_TRUE(v.Shows("You hand Zelda " + Format_Commas(c.price) + " Gold Coins."));
     EXPECT_TRUE(v.Shows("You compliment Zelda on her awesome beauty and wisdom."));
@@ -65,7 +66,7 @@ TEST(Lady_Zelda, Nothing_Is_Sold_Without_Gold_Or_Consent) {
                                   "\nGold = " + std::to_string(c.gold) + "\n"),
                   .keys = c.keys});
     Lady_Zelda(v.session);
-    EXPECT_FALSE(v.session.Has_Room_Key);
+    EXPECT_FALSE(Room(v.session).Has_Room_Key);
     EXPECT_EQ(v.Lord().Gold(), c.gold);
     EXPECT_TRUE(v.Shows(c.line)) << v.Transcript();
   }
@@ -79,7 +80,7 @@ TEST(Lady_Zelda, Purchase_Screen) {
 }
 
 TEST(Lady_Zelda, Every_Way_Through_Shows_Its_Screens) {
-  const auto key_bought = [](Session& session) { session.Has_Room_Key = true; };
+  const auto key_bought = [](Session& session) { Room(session).Has_Room_Key = true; };
   const test::Event_Path paths[] = {
       // golden, what runs, Tess's LORD fields, her module record's fields, keys, seed, set-up
       {"zelda_leave", Lady_Zelda, "", "", "L"},

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/session.hpp"
+#include "lair/lair_state.hpp"
 #include "support/visit_fixture.hpp"
 
 // The goldens of every way through a Lair event: a table of paths, one row each, whose screens
@@ -62,7 +63,7 @@ inline void With_Fairy(Visit_Setup& setup) {
   setup.info.fairy = true;
 }
 inline void Under_Protection(Session& session) {
-  session.Conan_Paid_Earlier = true;
+  Lair(session).Conan_Paid_Earlier = true;
   session.player.set_Conan_Paid(true);
 }
 

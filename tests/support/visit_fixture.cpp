@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "core/lord_host.hpp"
+#include "lair/lair_state.hpp"
 #include "platform/files.hpp"
 #include "standin/player_setup.hpp"
 
@@ -136,8 +137,8 @@ void Visit_Fixture::Enter_Lair() {
   // The start-up finds the spouse's name only for its own notices and leaves it blank again:
   // every screen that shows the name finds it itself.
   session.Spouse_Name = " ";
-  for (std::size_t i = 0; i < session.Vault_Codes.size(); ++i)
-    session.Vault_Codes[i] = Lair_Vault_Codes[i];
+  for (std::size_t i = 0; i < Lair(session).Vault_Codes.size(); ++i)
+    Lair(session).Vault_Codes[i] = Lair_Vault_Codes[i];
 }
 
 void Visit_Fixture::Store_Session_Player() {
