@@ -91,32 +91,8 @@ void Vault_Codes_Option(Session& session) {
   Door_More(door);
 }
 
-// Where an option's label stands on the menu screen.
-enum class Place {
-  Left,       // the left column of a line; the next option's label ends the line
-  Right,      // the right column
-  Line,       // a line of its own
-  After_Gap,  // a line of its own, after an empty line
-};
-
-// Who is offered an option.
-enum class Offer {
-  Listed,    // everyone, and the prompt lists its keys
-  Unlisted,  // everyone, though the prompt does not list it
-  Test_Bbs,  // a test BBS only (its label is shown to the author, on any BBS)
-};
-
-// One option of the Lair menu: its keys, its label as the menu shows it, the wait before it, the
-// check that may turn the player away (showing why) and what it runs.
-struct Lair_Option {
-  const char* keys;
-  Place place;
-  const char* label;  // nullptr: no line of its own
-  Offer offer;
-  bool waits;  // 1.5 s before the check and the action
-  bool (*entry_check)(Session&);
-  void (*action)(Session&);
-};
+using Place = Lair_Option::Place;
+using Offer = Lair_Option::Offer;
 
 constexpr bool Waits = true;
 constexpr bool At_Once = false;
@@ -173,6 +149,50 @@ constexpr Lair_Option Lair_Options[] = {
     // The menu again.
     {"?", Place::Line, nullptr, Offer::Listed, At_Once, nullptr, nullptr},
 };
+
+// The two-column part of the screen: every left label is padded to the column where the right
+// label of its line starts, and the right label ends before the screen's last column.
+constexpr std::size_t Right_Column = 41;
+constexpr std::size_t Last_Column = 79;
+
+// The columns a label takes on the screen: its characters but the backtick colour codes.
+constexpr std::size_t Shown_Width(std::string_view label) {
+  std::size_t width = 0;
+  for (std::size_t at = 0; at < label.size(); ++at)
+    if (label[at] == '`')
+      ++at;
+    else
+      ++width;
+  return width;
+}
+
+constexpr bool Left_Labels_Fill_Their_Column() {
+  for (const Lair_Option& option : Lair_Options)
+    if (option.place == Place::Left &&
+        (option.label == nullptr || Shown_Width(option.label) != Right_Column - 1))
+      return false;
+  return true;
+}
+static_assert(Left_Labels_Fill_Their_Column(),
+              "a left label of the Lair menu must be padded with blanks to the right column");
+
+constexpr bool Columns_Pair_Up() {
+  for (std::size_t row = 0; row < std::size(Lair_Options); ++row) {
+    const bool left = Lair_Options[row].place == Place::Left;
+    const bool next_right =
+        row + 1 < std::size(Lair_Options) && Lair_Options[row + 1].place == Place::Right;
+    const bool after_left = row > 0 && Lair_Options[row - 1].place == Place::Left;
+    if (left != next_right) return false;
+    if (Lair_Options[row].place == Place::Right &&
+        (!after_left || Lair_Options[row].label == nullptr ||
+         Right_Column - 1 + Shown_Width(Lair_Options[row].label) > Last_Column))
+      return false;
+  }
+  return true;
+}
+static_assert(Columns_Pair_Up(),
+              "each Place::Left row of the Lair menu needs the Place::Right row of its line next, "
+              "and a right label must end within the screen");
 
 // A key taken by two rows would only ever run the first.
 constexpr bool Every_Key_Once() {
@@ -263,6 +283,10 @@ bool Ask(Session& session, const char* question) {
 }
 
 }  // namespace
+
+std::span<const Lair_Option> Lair_Menu_Options() {
+  return Lair_Options;
+}
 
 char Event_Choice(Session& session, const char* allowed) {
   Terminal& door = session.door;

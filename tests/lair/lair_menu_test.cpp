@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -146,18 +147,32 @@ TEST(Lair_Menu, The_Menus_Own_Refusals) {
   }
 }
 
+// The keys of the options a BBS offers: those the prompt lists, or all those the menu takes.
+std::string Keys_Offered(bool test_bbs, bool listed_only) {
+  std::string keys;
+  for (const Lair_Option& option : Lair_Menu_Options()) {
+    if (option.offer == Lair_Option::Offer::Test_Bbs && !test_bbs) continue;
+    if (option.offer == Lair_Option::Offer::Unlisted && listed_only) continue;
+    keys += option.keys;
+  }
+  return keys;
+}
+
+std::string Sorted(std::string keys) {
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}
+
 TEST(Lair_Menu, The_Keys_It_Lists_And_The_Keys_It_Takes) {
   const struct {
     const char* what;
     bool test_bbs, author;
-    const char* options;
     bool codes_line, codes_shown, denied;
   } cases[] = {
-      {"an ordinary BBS", false, false, "ACGHLQRSTUVW12345Z?", false, false, false},
-      {"the author's own BBS, not a test BBS", false, true, "ACGHLQRSTUVW12345Z?", true, false,
-       false},
-      {"a test BBS", true, false, "ACGHLQRSTUVW12345Z?*", false, false, true},
-      {"a test BBS of the author", true, true, "ACGHLQRSTUVW12345Z?*", true, true, false},
+      {"an ordinary BBS", false, false, false, false, false},
+      {"the author's own BBS, not a test BBS", false, true, true, false, false},
+      {"a test BBS", true, false, false, false, true},
+      {"a test BBS of the author", true, true, true, true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -166,7 +181,15 @@ TEST(Lair_Menu, The_Keys_It_Lists_And_The_Keys_It_Takes) {
                   .keys = "*X"});
     v.session.Test_Bbs = c.test_bbs;
     EXPECT_TRUE(v.Run(Lair_Menu));
-    EXPECT_TRUE(v.Shows(std::string("Lair Menu: (? for menu. [Options: ") + c.options + "])"));
+    // The prompt lists every offered option's keys once (in an order of its own, which the
+    // goldens hold), and not the unlisted ones.
+    const std::string prompt = "Lair Menu: (? for menu. [Options: ";
+    const std::size_t at = v.Transcript().find(prompt);
+    ASSERT_NE(at, std::string::npos) << v.Transcript();
+    const std::size_t listed_at = at + prompt.size();
+    const std::string listed =
+        v.Transcript().substr(listed_at, v.Transcript().find(']', listed_at) - listed_at);
+    EXPECT_EQ(Sorted(listed), Sorted(Keys_Offered(c.test_bbs, true))) << listed;
     EXPECT_EQ(v.Shows("(*) View Vault Codes -- For Xohqm Xmozqdeq's use only."), c.codes_line);
     EXPECT_EQ(v.Shows("Vault codes: 07 42 00"), c.codes_shown);
     EXPECT_EQ(v.Shows("Access to * Menu option is denied. Try something else."), c.denied);
