@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lair/lair_state.hpp"
+#include "support/event_paths.hpp"
 #include "support/visit_fixture.hpp"
 
 namespace murk {
@@ -204,6 +205,22 @@ TEST(Lair_Menu, Every_Reading_Of_The_Notices_Brings_The_Forest_Fight_Gift) {
   EXPECT_EQ(v.Count("You have a vague feeling that you did something right."), 2);
   EXPECT_EQ(v.Lord().Forest_Fights(), 10 + 18 + 18);
   EXPECT_EQ(v.Module().Forest_Fights_Today(), 36);
+}
+
+TEST(Lair_Menu, Every_Way_Through_Its_Own_Options_Shows_Its_Screens) {
+  const auto author = [](test::Visit_Setup& setup) { setup.adjust_config = Author_Runs_The_Bbs; };
+  const auto test_bbs = [](Session& session) { session.Test_Bbs = true; };
+  const test::Event_Path paths[] = {
+      // golden, what runs, Tess's LORD fields, her module record's fields, keys, seed, set-ups
+      {"lair_menu_shown_again", Lair_Menu, "", "", "?"},
+      {"lair_menu_repair", Lair_Menu, "Gold = -5\nCharm = 32500\n", "", "2"},
+      {"lair_menu_left", Lair_Menu, "", "", "Q"},
+      {"lair_menu_left_woman", Lair_Menu, "Sex = 5\n", "", "L"},
+      {"lair_menu_fast_exit", Lair_Menu, "", "", "X"},
+      {"lair_menu_vault_codes", Lair_Menu, "", "", "*", 1, author, test_bbs},
+      {"lair_menu_vault_codes_denied", Lair_Menu, "", "", "*", 1, nullptr, test_bbs},
+  };
+  test::Expect_Paths_Match_Goldens(paths);
 }
 
 }  // namespace
