@@ -64,7 +64,8 @@ inline void Expect_Screen_Matches_Golden(const Vterm_Screen& screen, const std::
 // written over once answered; `key_waits` are how much of the output had been written at each
 // wait for a key, in order), and at the end. So every character shown, in its colour, is on one of
 // the screens, and each screen shows something the one before did not. Text that scrolls off by
-// running past the last column of the last row fails the test.
+// running past the last column of the last row fails the test. Not seen: text written over by
+// moving the cursor back onto it.
 std::vector<Golden_Screen> Screens_Seen(std::string_view output,
                                         const std::vector<std::size_t>& key_waits);
 
