@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <iostream>
 #include <map>
 #include <stdexcept>
 #include <string_view>
@@ -11,6 +10,7 @@
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
 #include "platform/io_error.hpp"
+#include "platform/process.hpp"
 #include "text/numbers.hpp"
 
 // The protocol, among our own processes:
@@ -88,8 +88,10 @@ constexpr std::uint64_t Tickets = Last_Lock_Part - First_Ticket;
 constexpr Lock_Part ticket(std::uint64_t number) {
   return First_Ticket + number;
 }
-// The gate's words: the next ticket to give out.
+// The gate's words: the next ticket to give out, and the process that took the hold last (while
+// the hold is taken, its holder).
 constexpr int Next_Ticket_Word = 0;
+constexpr int Holder_Word = 1;
 // A process that lets go and asks again at once may take the hold straight away (ahead of a
 // waiter still waking) this many times in a row; then it takes a ticket in the line: a busy
 // process keeps its pace without keeping the others out.
@@ -144,19 +146,116 @@ long holder_of(const std::string& lock_path) {
   if (start.rfind(Marker_Prefix, 0) != 0) return 0;
   long pid = 0;
   for (char c : start.substr(Marker_Prefix.size())) {
-    if (c < '0' || c > '9') break;
+    if (c < '0' || c > '9' || pid > 99999999) break;
     pid = pid * 10 + (c - '0');
   }
   return pid;
 }
 
+// A line for the sysop: to the caller's `report`, else to standard error in one write.
+void report(const Lock_Context& locks, const std::string& line) {
+  if (locks.report)
+    locks.report(line);
+  else
+    Write_Standard_Error(locks.program + ": " + line + "\n");
+}
+
+std::string busy_line(const Lock_Busy& busy) {
+  std::string line =
+      "waited " + std::to_string(busy.waited_ms / 1000) + " s for " + busy.lock_path + ", held by ";
+  if (!busy.held_by_ours) {
+    line += "another program (its lock file stands, and no process of ours holds the lock)";
+  } else {
+    line += Lock_Holder_Words(busy);
+    switch (busy.lock_file) {
+      case Lock_Busy::File::None:
+        line += " (no lock file stands)";
+        break;
+      case Lock_Busy::File::Holders:
+        line += " (its lock file stands)";
+        break;
+      case Lock_Busy::File::Another_Programs:
+        line += ", which waits for another program's lock file there to go";
+        break;
+    }
+  }
+  return line + "; still waiting";
+}
+
+// What stands at the lock file's name while a process of ours holds the lock.
+Lock_Busy::File what_stands(const std::string& lock_path) {
+  const Name_Seen there = Look_At_Name(lock_path);
+  if (there.kind == Name_Seen::Kind::Missing) return Lock_Busy::File::None;
+  if (there.kind == Name_Seen::Kind::Regular && is_our_marker(lock_path))
+    return Lock_Busy::File::Holders;
+  return Lock_Busy::File::Another_Programs;
+}
+
+// One call's wait for a lock: when it began, and whether the caller has been told of it. Each look
+// sees the host's requests first (`check` throws to abandon the wait), then tells the caller once
+// when the wait has lasted long.
+class Lock_Wait {
+ public:
+  Lock_Wait(const Lock_Context& locks, const std::string& lock_path)
+      : locks_(locks), lock_path_(lock_path), start_(now_ms(locks)) {}
+  ~Lock_Wait() {
+    if (told_ && locks_.busy_over) locks_.busy_over();
+  }
+  Lock_Wait(const Lock_Wait&) = delete;
+  Lock_Wait& operator=(const Lock_Wait&) = delete;
+
+  const Lock_Context& Locks() const { return locks_; }
+  const std::string& Lock_Path() const { return lock_path_; }
+  std::int64_t Waited() const { return now_ms(locks_) - start_; }
+
+  // A look while the gate is taken by a process of ours, which named itself in it.
+  void Behind_Gate(const Lock_Gate& gate) {
+    if (locks_.check) locks_.check();
+    if (told_ || Waited() < locks_.busy_after_ms) return;
+    Lock_Busy busy;
+    busy.lock_path = lock_path_;
+    busy.held_by_ours = true;
+    const std::uint64_t holder = Read_Gate_Word(gate.handle, Holder_Word);
+    busy.holder_pid = holder < (std::uint64_t{1} << 31) ? static_cast<long>(holder) : 0;
+    busy.lock_file = what_stands(lock_path_);
+    tell(busy);
+  }
+  // A look while this process holds the gate and another program's lock file at `path` stands.
+  void Behind_File(const std::string& path) {
+    if (locks_.check) locks_.check();
+    if (told_ || Waited() < locks_.busy_after_ms) return;
+    Lock_Busy busy;
+    busy.lock_path = path;
+    busy.lock_file = Lock_Busy::File::Another_Programs;
+    tell(busy);
+  }
+  // How long the next wait in the kernel may last before the next look.
+  int Slice_Ms() const {
+    const std::int64_t until_told = told_ ? Lock_Check_Ms : locks_.busy_after_ms - Waited();
+    return static_cast<int>(std::clamp<std::int64_t>(until_told, 1, Lock_Check_Ms));
+  }
+
+ private:
+  void tell(Lock_Busy& busy) {
+    told_ = true;
+    busy.waited_ms = Waited();
+    report(locks_, busy_line(busy));
+    if (locks_.busy) locks_.busy(busy);
+  }
+
+  const Lock_Context& locks_;
+  const std::string& lock_path_;
+  const std::int64_t start_;
+  bool told_ = false;
+};
+
 // Sleeps between looks at another program's lock file, a little longer each time.
 class Nap {
  public:
-  void Take(const Lock_Context& locks) {
-    if (locks.check) locks.check();
+  void Take(Lock_Wait& wait, const std::string& path) {
+    wait.Behind_File(path);
     Pause_Ms(ms_);
-    if (locks.check) locks.check();
+    wait.Behind_File(path);
     ms_ = std::min(ms_ * 2, Longest_Nap_Ms);
   }
 
@@ -170,12 +269,18 @@ struct Foreign_Seen {
   std::int64_t since = 0;
 };
 
+// Whether another program's lock file has stood for the stale limit; how long it has stood goes
+// to `stood_ms`.
 bool foreign_is_stale(const Lock_Context& locks, std::vector<Foreign_Seen>& seen,
-                      const File_Identity& id) {
+                      const File_Identity& id, std::int64_t& stood_ms) {
   const std::int64_t now = now_ms(locks);
   for (const Foreign_Seen& entry : seen)
-    if (entry.id == id) return now - entry.since >= locks.stale_ms;
+    if (entry.id == id) {
+      stood_ms = now - entry.since;
+      return stood_ms >= locks.stale_ms;
+    }
   seen.push_back({id, now});
+  stood_ms = 0;
   return locks.stale_ms <= 0;
 }
 
@@ -196,31 +301,13 @@ std::shared_ptr<Lock_Gate> gate_for(const Lock_Context& locks, const std::string
   return gate;
 }
 
-void tell_busy(const Lock_Context& locks, const std::string& lock_path, std::int64_t waited) {
-  Lock_Busy busy{lock_path, holder_of(lock_path), waited};
-  if (locks.holder_on_standard_error)
-    std::cerr << locks.program << ": waited " << waited / 1000 << " s for " << lock_path
-              << ", held by "
-              << (busy.holder_pid > 0 ? "process " + std::to_string(busy.holder_pid)
-                                      : std::string("another program"))
-              << "; still waiting" << std::endl;
-  if (locks.busy) locks.busy(busy);
-}
-
-// Waits in the kernel for one part of the gate, telling the caller once when it takes long.
-void wait_for_part(const Lock_Context& locks, Lock_Gate& gate, Lock_Part part,
-                   const std::string& lock_path, std::int64_t start, bool& told) {
+// Waits in the kernel for one part of the gate.
+void wait_for_part(Lock_Wait& wait, Lock_Gate& gate, Lock_Part part) {
+  const std::string& lock_path = wait.Lock_Path();
   Kernel_Lock got = Try_Kernel_Lock(gate.handle, part, lock_path);
   while (got != Kernel_Lock::Taken) {
-    if (locks.check) locks.check();
-    const std::int64_t waited = now_ms(locks) - start;
-    if (!told && waited >= locks.busy_after_ms) {
-      told = true;
-      tell_busy(locks, lock_path, waited);
-    }
-    const std::int64_t until_told = told ? Lock_Check_Ms : locks.busy_after_ms - waited;
-    const int slice = static_cast<int>(std::clamp<std::int64_t>(until_told, 1, Lock_Check_Ms));
-    got = Wait_Kernel_Lock(gate.handle, part, slice, lock_path);
+    wait.Behind_Gate(gate);
+    got = Wait_Kernel_Lock(gate.handle, part, wait.Slice_Ms(), lock_path);
   }
 }
 
@@ -237,12 +324,11 @@ struct Part_Guard {
 // Takes a ticket: the next number the gate gives out, whose byte this process then keeps. A byte
 // found taken (a number that could not be written back, or a gate written by another hand) is
 // passed over: whoever keeps it stands in the line already.
-std::uint64_t take_ticket(const Lock_Context& locks, Lock_Gate& gate, const std::string& lock_path,
-                          std::int64_t start, bool& told) {
-  wait_for_part(locks, gate, Counter, lock_path, start, told);
+std::uint64_t take_ticket(Lock_Wait& wait, Lock_Gate& gate) {
+  wait_for_part(wait, gate, Counter);
   Part_Guard counter{gate, Counter};
   std::uint64_t mine = Read_Gate_Word(gate.handle, Next_Ticket_Word) % Tickets;
-  while (Try_Kernel_Lock(gate.handle, ticket(mine), lock_path) != Kernel_Lock::Taken)
+  while (Try_Kernel_Lock(gate.handle, ticket(mine), wait.Lock_Path()) != Kernel_Lock::Taken)
     mine = (mine + 1) % Tickets;
   Write_Gate_Word(gate.handle, Next_Ticket_Word, (mine + 1) % Tickets);
   return mine;
@@ -250,54 +336,46 @@ std::uint64_t take_ticket(const Lock_Context& locks, Lock_Gate& gate, const std:
 
 // Waits in the ticket line for the hold: for the one before in the line to take it, then for the
 // hold itself, keeping this waiter's own ticket until then, so the one after it waits in turn.
-void wait_in_line(const Lock_Context& locks, Lock_Gate& gate, const std::string& lock_path,
-                  std::int64_t start, bool& told) {
-  const std::uint64_t mine = take_ticket(locks, gate, lock_path, start, told);
+void wait_in_line(Lock_Wait& wait, Lock_Gate& gate) {
+  const std::uint64_t mine = take_ticket(wait, gate);
   Part_Guard own{gate, ticket(mine)};
   if (mine > 0) {
-    wait_for_part(locks, gate, ticket(mine - 1), lock_path, start, told);
+    wait_for_part(wait, gate, ticket(mine - 1));
     Release_Kernel_Lock(gate.handle, ticket(mine - 1));
   }
   for (int look = 0; look < Head_Looks; ++look) {
-    if (Try_Kernel_Lock(gate.handle, Hold, lock_path) == Kernel_Lock::Taken) return;
-    if (locks.check) locks.check();
+    if (Try_Kernel_Lock(gate.handle, Hold, wait.Lock_Path()) == Kernel_Lock::Taken) return;
+    wait.Behind_Gate(gate);
     Pause_Us(Head_Look_Us);
   }
-  wait_for_part(locks, gate, Hold, lock_path, start, told);
+  wait_for_part(wait, gate, Hold);
 }
 
-// Takes the gate's hold, waiting for it in the kernel when `wait` is set; false when it is not set
-// and a live process of ours holds it.
-bool hold_gate(const Lock_Context& locks, std::shared_ptr<Lock_Gate>& gate,
-               const std::string& lock_path, bool wait, std::int64_t start) {
+// Takes the gate's hold, in the line of waiters when `queue` is set; false when it is not set and
+// a live process of ours holds it.
+bool hold_gate(Lock_Wait& wait, std::shared_ptr<Lock_Gate>& gate, bool queue) {
+  const std::string& lock_path = wait.Lock_Path();
   const std::string dir = Directory_Of(lock_path);
   const std::string name = Name_Of(lock_path);
-  bool told = false;
-  struct Told_Guard {
-    const Lock_Context& locks;
-    const bool& told;
-    ~Told_Guard() {
-      if (told && locks.busy_over) locks.busy_over();
-    }
-  } over{locks, told};
   for (;;) {
-    if (gate->passed_queue < Most_Holds_Ahead &&
-        Try_Kernel_Lock(gate->handle, Hold, lock_path) == Kernel_Lock::Taken) {
+    const bool may_go_ahead = gate->passed_queue < Most_Holds_Ahead || !queue;
+    if (may_go_ahead && Try_Kernel_Lock(gate->handle, Hold, lock_path) == Kernel_Lock::Taken) {
       ++gate->passed_queue;
-    } else if (!wait) {
-      if (Try_Kernel_Lock(gate->handle, Hold, lock_path) != Kernel_Lock::Taken) return false;
+    } else if (!queue) {
+      return false;
     } else {
       gate->passed_queue = 0;
-      wait_in_line(locks, *gate, lock_path, start, told);
+      wait_in_line(wait, *gate);
     }
     // A gate whose name went meanwhile (someone cleared the folder) is no meeting point any more.
     if (Gate_Still_Named(gate->handle, dir, Gate_Folder, name)) {
       gate->held = true;
+      Write_Gate_Word(gate->handle, Holder_Word, static_cast<std::uint64_t>(Own_Process_Id()));
       return true;
     }
     Release_Kernel_Lock(gate->handle, Hold);
     gate = open_gate(lock_path);
-    cache_of(locks).gates[lock_path] = gate;
+    cache_of(wait.Locks()).gates[lock_path] = gate;
   }
 }
 
@@ -349,10 +427,11 @@ std::optional<File_Identity> make_lock_file(const Lock_Context& locks,
   return Create_New_File(lock_path, marker_line());
 }
 
-// Holding the gate: makes the lock file ours. Without `wait`, nullopt when another program's lock
-// file stands there.
-std::optional<File_Identity> take_name(const Lock_Context& locks, const std::string& lock_path,
-                                       bool wait, Lock_Wait_Info::Taken& how) {
+// Holding the gate: makes the lock file ours. Without `queue`, nullopt when another program's
+// lock file stands there.
+std::optional<File_Identity> take_name(Lock_Wait& wait, bool queue, Lock_Wait_Info::Taken& how) {
+  const Lock_Context& locks = wait.Locks();
+  const std::string& lock_path = wait.Lock_Path();
   std::vector<Foreign_Seen> seen;
   Nap nap;
   for (;;) {
@@ -364,22 +443,31 @@ std::optional<File_Identity> take_name(const Lock_Context& locks, const std::str
       case Name_Seen::Kind::Other:
         // A link, a FIFO or a directory is no lock file anyone makes: stale, and never followed.
         Remove_Name(lock_path);
+        report(locks, "removed " + lock_path +
+                          ", which was no lock file (a link, a FIFO or a directory stood there)");
         how = Lock_Wait_Info::Taken::Stale_Foreign;
         continue;
-      case Name_Seen::Kind::Regular:
+      case Name_Seen::Kind::Regular: {
         if (is_our_marker(lock_path)) {
+          const long left_by = holder_of(lock_path);
           Remove_Name(lock_path);
+          report(locks, "took over " + lock_path + ", left by process " + std::to_string(left_by) +
+                            " of ours, which holds it no more");
           how = Lock_Wait_Info::Taken::Dead_Holder;
           continue;
         }
-        if (foreign_is_stale(locks, seen, there.id)) {
+        std::int64_t stood_ms = 0;
+        if (foreign_is_stale(locks, seen, there.id, stood_ms)) {
           Remove_Name(lock_path);
+          report(locks, "took over " + lock_path + ", another program's lock file, after " +
+                            std::to_string(stood_ms) + " ms: taken for stale");
           how = Lock_Wait_Info::Taken::Stale_Foreign;
           continue;
         }
-        if (!wait) return std::nullopt;
-        nap.Take(locks);
+        if (!queue) return std::nullopt;
+        nap.Take(wait, lock_path);
         continue;
+      }
     }
   }
 }
@@ -408,24 +496,35 @@ std::vector<std::string> other_spellings(const Lock_Context& locks, const std::s
 }
 
 // Holding the gate and the lock file: deals with lock files of other programs under other
-// spellings of the name. True when none of them stands in the way any more.
-bool other_spellings_clear(const Lock_Context& locks, const std::string& lock_path,
-                           const File_Identity& made, std::vector<Foreign_Seen>& seen) {
-  bool clear = true;
+// spellings of the name. Empty when none of them stands in the way any more; else the first that
+// does.
+std::string other_spelling_in_the_way(const Lock_Context& locks, const std::string& lock_path,
+                                      const File_Identity& made, std::vector<Foreign_Seen>& seen) {
+  std::string in_the_way;
   for (const std::string& other : other_spellings(locks, lock_path)) {
     const Name_Seen there = Look_At_Name(other);
     if (there.kind == Name_Seen::Kind::Missing || there.id == made) continue;
+    std::int64_t stood_ms = 0;
     if (there.kind == Name_Seen::Kind::Regular && !is_our_marker(other) &&
-        !foreign_is_stale(locks, seen, there.id)) {
-      clear = false;
+        !foreign_is_stale(locks, seen, there.id, stood_ms)) {
+      if (in_the_way.empty()) in_the_way = other;
       continue;
     }
     Remove_Name(other);
+    if (stood_ms > 0)
+      report(locks, "took over " + other + ", another program's lock file, after " +
+                        std::to_string(stood_ms) + " ms: taken for stale");
   }
-  return clear;
+  return in_the_way;
 }
 
 }  // namespace
+
+std::string Lock_Holder_Words(const Lock_Busy& busy) {
+  if (!busy.held_by_ours) return "another program";
+  if (busy.holder_pid <= 0) return "another process of ours";
+  return "process " + std::to_string(busy.holder_pid);
+}
 
 std::string Lock_Name(const std::string& guarded_path) {
   std::string name = Upper_Copy(Name_Of(guarded_path));
@@ -471,39 +570,41 @@ void File_Lock::Unlock() {
 File_Lock Lock_File(const Lock_Context& locks, const std::string& guarded_path,
                     Lock_Wait_Info* info) {
   const std::string lock_path = Lock_Name(guarded_path);
-  const std::int64_t start = now_ms(locks);
+  Lock_Wait wait(locks, lock_path);
   std::shared_ptr<Lock_Gate> gate = gate_for(locks, lock_path);
-  hold_gate(locks, gate, lock_path, true, start);
+  hold_gate(wait, gate, true);
   Gate_Guard guard{gate.get()};
 
   Lock_Wait_Info how;
-  const File_Identity made = *take_name(locks, lock_path, true, how.how);
+  const File_Identity made = *take_name(wait, true, how.how);
   guard.gate = nullptr;
   File_Lock lock(lock_path, made, std::move(gate));
 
   std::vector<Foreign_Seen> seen;
   Nap nap;
-  while (!other_spellings_clear(locks, lock_path, made, seen))
-    nap.Take(locks);
+  for (std::string other;
+       !(other = other_spelling_in_the_way(locks, lock_path, made, seen)).empty();)
+    nap.Take(wait, other);
 
-  how.waited_ms = now_ms(locks) - start;
+  how.waited_ms = wait.Waited();
   if (info) *info = how;
   return lock;
 }
 
 std::optional<File_Lock> Try_Lock_File(const Lock_Context& locks, const std::string& guarded_path) {
   const std::string lock_path = Lock_Name(guarded_path);
+  Lock_Wait wait(locks, lock_path);
   std::shared_ptr<Lock_Gate> gate = gate_for(locks, lock_path);
-  if (!hold_gate(locks, gate, lock_path, false, now_ms(locks))) return std::nullopt;
+  if (!hold_gate(wait, gate, false)) return std::nullopt;
   Gate_Guard guard{gate.get()};
   Lock_Wait_Info::Taken how{};
-  const std::optional<File_Identity> made = take_name(locks, lock_path, false, how);
+  const std::optional<File_Identity> made = take_name(wait, false, how);
   if (!made) return std::nullopt;
   guard.gate = nullptr;
   File_Lock lock(lock_path, *made, std::move(gate));
   // Another program's lock file in another letter case: only a waiter breaks it, after a while.
   std::vector<Foreign_Seen> seen;
-  if (!other_spellings_clear(locks, lock_path, *made, seen)) return std::nullopt;
+  if (!other_spelling_in_the_way(locks, lock_path, *made, seen).empty()) return std::nullopt;
   return lock;
 }
 
@@ -513,8 +614,9 @@ void Unlock_File(const Lock_Context& locks, const std::string& guarded_path) {
   if (spellings.empty()) return;
   std::shared_ptr<Lock_Gate>& cached = cache_of(locks).gates[lock_path];
   if (cached && cached->owner_pid == Own_Process_Id() && cached->held) return;  // our own
+  Lock_Wait wait(locks, lock_path);
   std::shared_ptr<Lock_Gate> gate = gate_for(locks, lock_path);
-  if (!hold_gate(locks, gate, lock_path, false, now_ms(locks))) return;
+  if (!hold_gate(wait, gate, false)) return;
   Gate_Guard guard{gate.get()};
   // Removed while the gate is held, so no process of ours is making it meanwhile.
   for (const std::string& path : spellings)

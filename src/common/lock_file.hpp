@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/lock_primitives.hpp"
@@ -26,12 +27,24 @@ inline constexpr std::int64_t Busy_Notice_Ms = 5000;
 // The folder beside the lock files that holds the permanent files our processes wait on.
 inline constexpr const char* Gate_Folder = ".murklock";
 
-// The lock a waiter has been waiting for a long time.
+// The lock a waiter has been waiting for a long time, and who keeps it.
 struct Lock_Busy {
   std::string lock_path;
-  long holder_pid = 0;  // from the lock file's marker; 0 when it holds none
+  // Whether a process of ours holds the lock; else another program's lock file stands in the way
+  // (at `lock_path`, which then names that file).
+  bool held_by_ours = false;
+  // The process of ours that holds it, as it wrote itself into the lock's permanent file; 0 when
+  // not known or none of ours holds it.
+  long holder_pid = 0;
+  // What stands at the lock file's name: nothing, the holder's own lock file, or another
+  // program's (a holder of ours may wait for that one to go stale).
+  enum class File { None, Holders, Another_Programs };
+  File lock_file = File::None;
   std::int64_t waited_ms = 0;
 };
+
+// Who keeps the lock, for a notice: "process 4711", "another process of ours", "another program".
+std::string Lock_Holder_Words(const Lock_Busy& busy);
 
 struct Lock_Cache;  // what this process keeps between locks (open gates, names seen)
 
@@ -40,20 +53,23 @@ struct Lock_Cache;  // what this process keeps between locks (open gates, names 
 struct Lock_Context {
   // How long another program's lock file is respected.
   std::int64_t stale_ms = Stale_Lock_Ms;
-  // After this long behind a live holder, `busy` is called, once per wait.
+  // After this long behind a live holder (or another program's lock file), `busy` is called, once
+  // per wait.
   std::int64_t busy_after_ms = Busy_Notice_Ms;
   // Milliseconds on a clock that never jumps; the limits are measured on it.
   std::function<std::int64_t()> now;
   // Called while a wait goes on: before it blocks, after a signal cut it short, and at least
   // every Lock_Check_Ms. It throws to abandon the wait (the host asked the program to end).
   std::function<void()> check;
-  // Tells the caller that another node is busy with the file.
+  // Tells the caller that another node (or program) is busy with the file.
   std::function<void(const Lock_Busy&)> busy;
   // Called, if set, when a wait that `busy` told of ends, taken or abandoned; it must not throw.
   std::function<void()> busy_over;
-  // Whether the lock layer also names the holder of a long wait on standard error, as a line that
-  // starts with `program`. Off for the full-screen programs, whose standard error is the screen.
-  bool holder_on_standard_error = true;
+  // Takes the lock layer's lines for the sysop, each a whole line without the program's name: a
+  // long wait and who keeps the lock, a lock file taken over from a holder that died, another
+  // program's taken for stale. Unset, each is written to standard error in one write, after
+  // `program` and ": ". The full-screen programs, whose standard error is the screen, drop them.
+  std::function<void(std::string_view line)> report;
   std::string program = "murkhol3";
 
   std::shared_ptr<Lock_Cache> cache = Make_Lock_Cache();

@@ -11,14 +11,10 @@ void Watch_Lock_Waits(Session& session, const Signal_Watch& signals) {
   session.locks.check = [&session, &signals] {
     if (signals.Terminating() && !session.door.Ending()) throw Program_End{0};
   };
-  // The lock layer's own line would reach the caller where standard error is the caller's screen.
-  session.locks.holder_on_standard_error = false;
-  session.locks.busy = [&session](const Lock_Busy& busy) {
-    session.log.Line("waited " + std::to_string(busy.waited_ms / 1000) + " s for " +
-                     busy.lock_path + ", held by " +
-                     (busy.holder_pid > 0 ? "process " + std::to_string(busy.holder_pid)
-                                          : std::string("another program")) +
-                     "; still waiting");
+  // The lock layer's lines go to the sysop's log (and to standard error where that is not the
+  // caller's screen).
+  session.locks.report = [&session](std::string_view line) { session.log.Line(line); };
+  session.locks.busy = [&session](const Lock_Busy&) {
     if (session.door.Carrier_Lost()) return;
     Door_Print_Line(session.door, "  `!Another node is busy with this file; waiting ...");
     session.door.Flush();

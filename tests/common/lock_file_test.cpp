@@ -1,6 +1,8 @@
 #include "common/lock_file.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -319,6 +321,112 @@ TEST(Lock_File, A_Live_Holder_Is_Never_Broken_And_A_Long_Wait_Is_Told_Once) {
   let_go.Tell();
   EXPECT_EQ(wait_for(holder), 0);
   EXPECT_EQ(wait_for(waiter), 0);
+}
+
+// The lines a process wrote to its standard error, one for each write (a socket that keeps each
+// write as one packet stands in for it).
+struct Standard_Error_Writes {
+  int sockets[2] = {-1, -1};
+  Standard_Error_Writes() {
+    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, sockets), 0);
+    ::fcntl(sockets[0], F_SETFL, O_NONBLOCK);
+  }
+  ~Standard_Error_Writes() {
+    ::close(sockets[0]);
+    ::close(sockets[1]);
+  }
+  Standard_Error_Writes(const Standard_Error_Writes&) = delete;
+  Standard_Error_Writes& operator=(const Standard_Error_Writes&) = delete;
+  void Become_Standard_Error() const { ::dup2(sockets[1], 2); }
+  std::vector<std::string> Writes() const {
+    std::vector<std::string> writes;
+    char packet[4096];
+    for (ssize_t got; (got = ::recv(sockets[0], packet, sizeof packet, 0)) > 0;)
+      writes.emplace_back(packet, static_cast<std::size_t>(got));
+    return writes;
+  }
+};
+
+// A wait that lasts tells who keeps the lock, truly: a process of ours as it named itself in the
+// lock's permanent file, with or without its lock file, or another program by its lock file. The
+// line for the sysop leaves in one write, so lines of many waiting nodes never mix.
+TEST(Lock_File, A_Long_Wait_Names_Who_Holds_The_Lock_In_One_Line) {
+  enum class Holder { Ours, Ours_Without_Lock_File, Another_Program };
+  // What the line says after "held by ".
+  auto told_of = [](Holder holder, pid_t pid) -> std::string {
+    switch (holder) {
+      case Holder::Ours:
+        return "process " + std::to_string(pid) + " (its lock file stands)";
+      case Holder::Ours_Without_Lock_File:
+        return "process " + std::to_string(pid) + " (no lock file stands)";
+      case Holder::Another_Program:
+        break;
+    }
+    return "another program (its lock file stands, and no process of ours holds the lock)";
+  };
+  for (Holder kept_by : {Holder::Ours, Holder::Ours_Without_Lock_File, Holder::Another_Program}) {
+    SCOPED_TRACE(told_of(kept_by, 0));
+    Temp_Dir dir;
+    const std::string guarded = dir / "PLAYER.DAT";
+    const std::string lock_file = dir / "PLAYER.DAX";
+    Cue_Pipe holding;
+    Cue_Pipe told;
+    Cue_Pipe let_go;
+    pid_t holder = 0;
+    if (kept_by == Holder::Another_Program) {
+      Replace_File(lock_file, "");
+    } else {
+      holder = spawn([&] {
+        File_Lock lock = Lock_File(quick_locks(), guarded);
+        if (kept_by == Holder::Ours_Without_Lock_File) Remove_Name(lock_file);
+        holding.Tell();
+        let_go.Await();
+        return 0;
+      });
+      holding.Await();
+    }
+    Standard_Error_Writes errors;
+    const pid_t waiter = spawn([&] {
+      errors.Become_Standard_Error();
+      Lock_Context locks = hurried_locks();
+      locks.stale_ms = 4 * Busy_Notice_Ms;  // another program's lock outlasts the notice
+      Lock_Busy seen;
+      locks.busy = [&](const Lock_Busy& busy) {
+        seen = busy;
+        told.Tell();
+      };
+      File_Lock lock = Lock_File(locks, guarded);
+      if (seen.held_by_ours != (kept_by != Holder::Another_Program)) return 10;
+      if (seen.holder_pid != holder) return 11;
+      const Lock_Busy::File file = kept_by == Holder::Ours ? Lock_Busy::File::Holders
+                                   : kept_by == Holder::Ours_Without_Lock_File
+                                       ? Lock_Busy::File::None
+                                       : Lock_Busy::File::Another_Programs;
+      return seen.lock_file == file ? 0 : 12;
+    });
+    told.Await();
+    if (holder != 0) {
+      let_go.Tell();
+      EXPECT_EQ(wait_for(holder), 0);
+    }
+    EXPECT_EQ(wait_for(waiter), 0);
+    const std::vector<std::string> writes = errors.Writes();
+    ASSERT_FALSE(writes.empty());
+    const std::string expected = told_of(kept_by, holder);
+    const std::string line = writes[0];
+    EXPECT_TRUE(line.starts_with("murkhol3: waited ")) << line;
+    EXPECT_TRUE(
+        line.ends_with(" s for " + lock_file + ", held by " + expected + "; still waiting\n"))
+        << line;
+    if (kept_by == Holder::Another_Program) {
+      ASSERT_EQ(writes.size(), 2u);
+      EXPECT_TRUE(writes[1].starts_with("murkhol3: took over " + lock_file +
+                                        ", another program's lock file, after "))
+          << writes[1];
+    } else {
+      EXPECT_EQ(writes.size(), 1u);
+    }
+  }
 }
 
 // The host's request to end reaches a node that waits for a lock: the wait is left at once (the
