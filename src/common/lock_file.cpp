@@ -54,12 +54,19 @@ struct Lock_Gate {
 
 struct Lock_Cache {
   ~Lock_Cache();
+  // A process forked from the one that made the cache shares its open files, and with them their
+  // kernel locks: it lets go of them all (closing its copies, which leaves the locks with the
+  // process that took them) and begins afresh.
+  void Leave_What_Was_Inherited();
+  long owner_pid = Own_Process_Id();
   std::map<std::string, std::shared_ptr<Lock_Gate>> gates;  // by lock path
-  // This process's file in each directory's folder that its lock files are further names of.
+  // This process's file in each directory's folder that its lock files are further names of, and
+  // the mark on it that tells others this process runs.
   struct Park {
     std::string path;
     File_Identity id;
     long owner_pid = 0;
+    std::shared_ptr<const Lock_Handle> life;  // shared with the locks whose files it made
   };
   std::map<std::string, Park> parks;  // by directory
   struct Names {
@@ -114,9 +121,17 @@ std::string park_path(const std::string& dir, long pid, const void* cache) {
 
 }  // namespace
 
+void Lock_Cache::Leave_What_Was_Inherited() {
+  gates.clear();
+  parks.clear();
+  directories.clear();
+  owner_pid = Own_Process_Id();
+}
+
 Lock_Cache::~Lock_Cache() {
-  for (const auto& [dir, park] : parks) {
+  for (auto& [dir, park] : parks) {
     if (park.owner_pid != Own_Process_Id()) continue;
+    park.life.reset();
     try {
       Remove_Name(park.path);
     } catch (const Io_Error&) {
@@ -133,7 +148,9 @@ std::int64_t now_ms(const Lock_Context& locks) {
 
 Lock_Cache& cache_of(const Lock_Context& locks) {
   if (!locks.cache) throw std::logic_error("a Lock_Context without its cache");
-  return *locks.cache;
+  Lock_Cache& cache = *locks.cache;
+  if (cache.owner_pid != Own_Process_Id()) cache.Leave_What_Was_Inherited();
+  return cache;
 }
 
 bool is_our_marker(const std::string& path) {
@@ -220,13 +237,18 @@ class Lock_Wait {
     busy.lock_file = what_stands(lock_path_);
     tell(busy);
   }
-  // A look while this process holds the gate and another program's lock file at `path` stands.
+  // A look while this process holds the gate and a lock file it may not take over yet stands at
+  // `path`: another program's, or one of a process of ours that holds it through a gate since
+  // replaced.
   void Behind_File(const std::string& path) {
     if (locks_.check) locks_.check();
     if (told_ || Waited() < locks_.busy_after_ms) return;
     Lock_Busy busy;
     busy.lock_path = path;
-    busy.lock_file = Lock_Busy::File::Another_Programs;
+    busy.holder_pid = is_our_marker(path) ? holder_of(path) : 0;
+    busy.held_by_ours = busy.holder_pid > 0;
+    busy.lock_file =
+        busy.held_by_ours ? Lock_Busy::File::Holders : Lock_Busy::File::Another_Programs;
     tell(busy);
   }
   // How long the next wait in the kernel may last before the next look.
@@ -402,40 +424,72 @@ const Lock_Cache::Park& park_for(const Lock_Context& locks, const std::string& d
   if (park.owner_pid == pid && Plain_File_Size(park.path) == marker.size()) return park;
   park.path = park_path(dir, pid, &cache_of(locks));
   park.owner_pid = 0;
-  std::optional<File_Identity> made;
-  // A file of that name was left by an earlier process that had this id and died.
-  for (int attempt = 0; !made && attempt < 3; ++attempt)
-    if (!(made = Create_New_File(park.path, marker))) Remove_Name(park.path);
-  if (!made) throw Io_Error("creating", park.path, EEXIST);
-  park.id = *made;
-  park.owner_pid = pid;
-  return park;
+  park.life.reset();
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const std::optional<File_Identity> made = Create_New_File(park.path, marker);
+    if (!made) {
+      Remove_Name(park.path);  // left by an earlier process that had this id and died
+      continue;
+    }
+    try {
+      park.life = std::make_shared<const Lock_Handle>(Keep_Life_Mark(park.path));
+    } catch (const Io_Error&) {
+      // Without the mark the file is taken for a dead process's: still usable, made anew when
+      // another's clean-up has cleared it away.
+    }
+    // A clean-up that looked before the mark was on it may have taken the name meanwhile.
+    if (Look_At_Name(park.path).id != *made) continue;
+    park.id = *made;
+    park.owner_pid = pid;
+    return park;
+  }
+  throw Io_Error("creating", park.path, EEXIST);
 }
 
 // Makes the lock file where no name stands; nullopt when the name is taken.
-std::optional<File_Identity> make_lock_file(const Lock_Context& locks,
-                                            const std::string& lock_path) {
-  const Lock_Cache::Park& park = park_for(locks, Directory_Of(lock_path));
-  switch (Link_New_Name(park.path, lock_path)) {
-    case Link_Result::Linked:
-      return park.id;
-    case Link_Result::Name_Taken:
-      return std::nullopt;
-    case Link_Result::Not_Supported:
-      break;
+// A lock file this process made: which file it is, and the mark on it that this process runs.
+struct Made_Lock_File {
+  File_Identity id;
+  std::shared_ptr<const Lock_Handle> life;
+};
+
+std::optional<Made_Lock_File> make_lock_file(const Lock_Context& locks,
+                                             const std::string& lock_path) {
+  const std::string dir = Directory_Of(lock_path);
+  for (int attempt = 0;; ++attempt) {
+    Lock_Cache::Park& park = cache_of(locks).parks[dir];
+    park_for(locks, dir);
+    try {
+      switch (Link_New_Name(park.path, lock_path)) {
+        case Link_Result::Linked:
+          return Made_Lock_File{park.id, park.life};
+        case Link_Result::Name_Taken:
+          return std::nullopt;
+        case Link_Result::Not_Supported:
+          break;
+      }
+    } catch (const Io_Error& error) {
+      // Another process's clean-up that looked at the file before its mark was on it cleared it
+      // away meanwhile: it is made anew.
+      if (error.error() != ENOENT || attempt >= 2 || Look_At_Name(park.path).id == park.id) throw;
+      park.owner_pid = 0;
+      continue;
+    }
+    if (const std::optional<File_Identity> made = Create_New_File(lock_path, marker_line()))
+      return Made_Lock_File{*made, nullptr};
+    return std::nullopt;
   }
-  return Create_New_File(lock_path, marker_line());
 }
 
 // Holding the gate: makes the lock file ours. Without `queue`, nullopt when another program's
 // lock file stands there.
-std::optional<File_Identity> take_name(Lock_Wait& wait, bool queue, Lock_Wait_Info::Taken& how) {
+std::optional<Made_Lock_File> take_name(Lock_Wait& wait, bool queue, Lock_Wait_Info::Taken& how) {
   const Lock_Context& locks = wait.Locks();
   const std::string& lock_path = wait.Lock_Path();
   std::vector<Foreign_Seen> seen;
   Nap nap;
   for (;;) {
-    if (std::optional<File_Identity> made = make_lock_file(locks, lock_path)) return made;
+    if (std::optional<Made_Lock_File> made = make_lock_file(locks, lock_path)) return made;
     const Name_Seen there = Look_At_Name(lock_path);
     switch (there.kind) {
       case Name_Seen::Kind::Missing:
@@ -448,18 +502,26 @@ std::optional<File_Identity> take_name(Lock_Wait& wait, bool queue, Lock_Wait_In
         how = Lock_Wait_Info::Taken::Stale_Foreign;
         continue;
       case Name_Seen::Kind::Regular: {
-        if (is_our_marker(lock_path)) {
-          const long left_by = holder_of(lock_path);
+        const long left_by = is_our_marker(lock_path) ? holder_of(lock_path) : 0;
+        // A live holder of ours holds the gate; one that still runs but not through this gate
+        // took the lock through a gate that was replaced since (the folder was cleared): its lock
+        // file is respected as another program's would be.
+        if (left_by > 0 && (left_by == Own_Process_Id() || !Life_Mark_Held(lock_path, left_by))) {
           Remove_Name(lock_path);
           report(locks, "took over " + lock_path + ", left by process " + std::to_string(left_by) +
-                            " of ours, which holds it no more");
+                            " of ours, which has ended");
           how = Lock_Wait_Info::Taken::Dead_Holder;
           continue;
         }
         std::int64_t stood_ms = 0;
         if (foreign_is_stale(locks, seen, there.id, stood_ms)) {
           Remove_Name(lock_path);
-          report(locks, "took over " + lock_path + ", another program's lock file, after " +
+          const std::string whose =
+              left_by > 0 ? "the lock file of process " + std::to_string(left_by) +
+                                ", which still runs but holds the lock through a permanent file "
+                                "since replaced,"
+                          : std::string("another program's lock file,");
+          report(locks, "took over " + lock_path + ", " + whose + " after " +
                             std::to_string(stood_ms) + " ms: taken for stale");
           how = Lock_Wait_Info::Taken::Stale_Foreign;
           continue;
@@ -533,7 +595,10 @@ std::string Lock_Name(const std::string& guarded_path) {
 }
 
 File_Lock::File_Lock(File_Lock&& other) noexcept
-    : lock_path_(std::move(other.lock_path_)), made_(other.made_), gate_(std::move(other.gate_)) {}
+    : lock_path_(std::move(other.lock_path_)),
+      made_(other.made_),
+      gate_(std::move(other.gate_)),
+      life_(std::move(other.life_)) {}
 
 File_Lock& File_Lock::operator=(File_Lock&& other) noexcept {
   if (this != &other) {
@@ -541,6 +606,7 @@ File_Lock& File_Lock::operator=(File_Lock&& other) noexcept {
     lock_path_ = std::move(other.lock_path_);
     made_ = other.made_;
     gate_ = std::move(other.gate_);
+    life_ = std::move(other.life_);
   }
   return *this;
 }
@@ -560,7 +626,10 @@ void File_Lock::release() noexcept {
 
 void File_Lock::Unlock() {
   if (!gate_) return;
+  const std::shared_ptr<const Lock_Handle> life = std::move(life_);  // goes last
   std::shared_ptr<Lock_Gate> gate = std::move(gate_);
+  // A process forked from the holder has a copy of the lock that is not its own to let go.
+  if (gate->owner_pid != Own_Process_Id()) return;
   Gate_Guard guard{gate.get()};
   // Only our own file is deleted: never another program's that replaced it.
   const Name_Seen there = Look_At_Name(lock_path_);
@@ -576,14 +645,14 @@ File_Lock Lock_File(const Lock_Context& locks, const std::string& guarded_path,
   Gate_Guard guard{gate.get()};
 
   Lock_Wait_Info how;
-  const File_Identity made = *take_name(wait, true, how.how);
+  Made_Lock_File made = *take_name(wait, true, how.how);
   guard.gate = nullptr;
-  File_Lock lock(lock_path, made, std::move(gate));
+  File_Lock lock(lock_path, made.id, std::move(gate), std::move(made.life));
 
   std::vector<Foreign_Seen> seen;
   Nap nap;
   for (std::string other;
-       !(other = other_spelling_in_the_way(locks, lock_path, made, seen)).empty();)
+       !(other = other_spelling_in_the_way(locks, lock_path, made.id, seen)).empty();)
     nap.Take(wait, other);
 
   how.waited_ms = wait.Waited();
@@ -598,13 +667,14 @@ std::optional<File_Lock> Try_Lock_File(const Lock_Context& locks, const std::str
   if (!hold_gate(wait, gate, false)) return std::nullopt;
   Gate_Guard guard{gate.get()};
   Lock_Wait_Info::Taken how{};
-  const std::optional<File_Identity> made = take_name(wait, false, how);
+  std::optional<Made_Lock_File> made = take_name(wait, false, how);
   if (!made) return std::nullopt;
   guard.gate = nullptr;
-  File_Lock lock(lock_path, *made, std::move(gate));
+  const File_Identity id = made->id;
+  File_Lock lock(lock_path, id, std::move(gate), std::move(made->life));
   // Another program's lock file in another letter case: only a waiter breaks it, after a while.
   std::vector<Foreign_Seen> seen;
-  if (!other_spelling_in_the_way(locks, lock_path, *made, seen).empty()) return std::nullopt;
+  if (!other_spelling_in_the_way(locks, lock_path, id, seen).empty()) return std::nullopt;
   return lock;
 }
 
@@ -633,33 +703,41 @@ void Remove_Left_Over_Lock_Files(const std::string& dir) {
                      [](char c) { return c >= '0' && c <= '9'; }))
       continue;
     const long pid = std::stol(name.substr(1, dash - 1));
-    if (pid == Own_Process_Id() || Process_Running(pid)) continue;
+    if (pid == Own_Process_Id() || Life_Mark_Held(folder + name, pid)) continue;
     // Lock files that are further names of it keep their content; only this name goes.
     Remove_Name(folder + name);
   }
 }
 
-bool Remove_Lock_Folder(const std::string& dir) {
+std::string Remove_Lock_Folder(const std::string& dir) {
   const std::string folder = dir + Gate_Folder + "/";
   const std::vector<std::string> names = Directory_Names(folder);
+  // The processes' own files first: a process that runs is the clearest reason to stay.
   for (const std::string& name : names) {
-    if (name.empty()) continue;
-    if (name[0] == '~') {
-      const long pid = std::strtol(name.c_str() + 1, nullptr, 10);
-      if (pid != Own_Process_Id() && Process_Running(pid)) return false;
-    } else if (Look_At_Name(folder + name).kind == Name_Seen::Kind::Regular &&
-               Lock_Held_By_Live_Process(dir + name)) {
-      return false;
-    }
+    if (name.empty() || name[0] != '~') continue;
+    const long pid = std::strtol(name.c_str() + 1, nullptr, 10);
+    if (pid != Own_Process_Id() && Life_Mark_Held(folder + name, pid))
+      return "a Murkhollow process (" + std::to_string(pid) + ") still runs";
   }
   for (const std::string& name : names)
-    Remove_Name(folder + name);
+    if (!name.empty() && name[0] != '~' &&
+        Look_At_Name(folder + name).kind == Name_Seen::Kind::Regular &&
+        Lock_Held_By_Live_Process(dir + name))
+      return "a Murkhollow process still holds the lock " + dir + name;
+  try {
+    for (const std::string& name : names)
+      Remove_Name(folder + name);
+  } catch (const Io_Error& error) {
+    return error.what();  // a name in it that is no file of ours, such as a full directory
+  }
   try {
     Remove_Name(dir + Gate_Folder);
-  } catch (const Io_Error&) {
-    return false;  // a process of ours began to take a lock meanwhile
+  } catch (const Io_Error& error) {
+    if (error.error() == ENOTEMPTY || error.error() == EEXIST)
+      return "a Murkhollow process began to take a lock meanwhile";
+    return error.what();
   }
-  return true;
+  return "";
 }
 
 bool Lock_Held_By_Live_Process(const std::string& lock_path) {

@@ -118,12 +118,19 @@ class File_Lock {
                              Lock_Wait_Info* info);
   friend std::optional<File_Lock> Try_Lock_File(const Lock_Context& locks,
                                                 const std::string& guarded_path);
-  File_Lock(std::string lock_path, File_Identity made, std::shared_ptr<Lock_Gate> gate)
-      : lock_path_(std::move(lock_path)), made_(made), gate_(std::move(gate)) {}
+  File_Lock(std::string lock_path, File_Identity made, std::shared_ptr<Lock_Gate> gate,
+            std::shared_ptr<const Lock_Handle> life)
+      : lock_path_(std::move(lock_path)),
+        made_(made),
+        gate_(std::move(gate)),
+        life_(std::move(life)) {}
   void release() noexcept;
   std::string lock_path_;
   File_Identity made_;
   std::shared_ptr<Lock_Gate> gate_;
+  // The mark that this process runs, on the file the lock file is a further name of: kept while
+  // the lock is held, whatever becomes of the Lock_Context or of that file's other name.
+  std::shared_ptr<const Lock_Handle> life_;
 };
 
 // Returns when the caller holds the lock on that file. Waiting blocks in the kernel (for our own
@@ -143,12 +150,14 @@ class File_Lock {
 void Unlock_File(const Lock_Context& locks, const std::string& guarded_path);
 
 // Clears away what processes of ours that are no longer running left in the directory's
-// .murklock/ folder (each process keeps a small file there while it runs).
+// .murklock/ folder (each process keeps a small file there while it runs, with the mark that it
+// runs on it, so an unrelated process given the same id since is not taken for it).
 void Remove_Left_Over_Lock_Files(const std::string& dir);
 
 // Removes the directory's .murklock/ folder (the sysop's REMOVE), unless a live process of ours
-// other than this one still uses it; false when it was left for that reason.
-bool Remove_Lock_Folder(const std::string& dir);
+// other than this one still uses it. Empty when it is gone (or was never there); else why it was
+// left, for the sysop: a process of ours that still runs, or what could not be removed.
+[[nodiscard]] std::string Remove_Lock_Folder(const std::string& dir);
 
 // Whether a live process of ours holds the lock whose lock file is `lock_path` (for tests and
 // tools that look at a directory from outside).

@@ -75,6 +75,9 @@ int lock_part(const Lock_Handle& handle, Lock_Part part, short type, bool wait) 
   return ::fcntl(Lock_Handle_Access::fd(handle), wait ? F_OFD_SETLKW : F_OFD_SETLK, &range);
 }
 
+// The byte of a file that carries the mark of its maker's life.
+constexpr off_t Life_Byte = 0;
+
 // Ignores the timer's signal: it is there only to cut a kernel wait short.
 extern "C" void on_wait_timer(int) {}
 
@@ -248,6 +251,33 @@ Kernel_Lock Wait_Kernel_Lock(Lock_Handle& handle, Lock_Part part, int slice_ms,
 
 void Release_Kernel_Lock(Lock_Handle& handle, Lock_Part part) noexcept {
   lock_part(handle, part, F_UNLCK, false);
+}
+
+Lock_Handle Keep_Life_Mark(const std::string& path) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0) throw Io_Error("opening", path, errno);
+  struct flock range {};
+  range.l_type = F_RDLCK;
+  range.l_whence = SEEK_SET;
+  range.l_start = Life_Byte;
+  range.l_len = 1;
+  while (::fcntl(fd.get(), F_OFD_SETLK, &range) != 0)
+    if (errno != EINTR) throw Io_Error("locking", path, errno);
+  return Lock_Handle_Access::make(fd.release());
+}
+
+bool Life_Mark_Held(const std::string& path, long pid) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat info;
+  if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+    return Process_Running(pid);
+  struct flock range {};
+  range.l_type = F_WRLCK;  // anyone's lock on the byte stands in its way
+  range.l_whence = SEEK_SET;
+  range.l_start = Life_Byte;
+  range.l_len = 1;
+  if (::fcntl(fd.get(), F_OFD_GETLK, &range) != 0) return Process_Running(pid);
+  return range.l_type != F_UNLCK;
 }
 
 bool Pause_Ms(int ms) {

@@ -122,6 +122,15 @@ Kernel_Lock Wait_Kernel_Lock(Lock_Handle& handle, Lock_Part part, int slice_ms,
 // Lets go of the kernel lock on that part; the file stays open.
 void Release_Kernel_Lock(Lock_Handle& handle, Lock_Part part) noexcept;
 
+// The mark that a process of ours runs, kept on its own file at `path` for as long as the handle
+// lives (on POSIX a shared kernel lock on the file; on Windows nothing needs to be held, since a
+// process's start time tells it apart). Further names of the file carry the mark too.
+Lock_Handle Keep_Life_Mark(const std::string& path);
+// Whether the process `pid` that made the file at `path` (or a further name of it) still runs: a
+// process that has since been given the same id is not taken for it. For a file that cannot be
+// looked at, whether a process with that id runs.
+bool Life_Mark_Held(const std::string& path, long pid);
+
 // Sleeps `ms` milliseconds; false when a signal cut the sleep short.
 bool Pause_Ms(int ms);
 // The same in microseconds, for the short looks of a waiter about to be served.

@@ -57,6 +57,15 @@ void Offer_Deletion(Sysop_Context& context, const std::string& title, const std:
   context.dialogs.Dialog_Message(result_title, deleted);
 }
 
+// The folder the module's locks keep their permanent files in goes with the module's last files
+// in `dir`; the sysop is told when it stays (a node still runs, say).
+void Remove_Locks_Folder(Sysop_Context& context, const std::string& dir) {
+  const std::string left = Remove_Lock_Folder(dir);
+  if (!left.empty())
+    context.Alert(" MURKHOL3 CLEANUP: ",
+                  "The lock folder " + dir + Gate_Folder + " was left in place: " + left + ".");
+}
+
 }  // namespace
 
 std::vector<std::string> Lines_Without_Entries(const std::vector<std::string>& lines,
@@ -182,8 +191,7 @@ void Clean_Up_Data_Files(Sysop_Context& context) {
                    " MURKEDIT.CFG DELETION: ",
                    "The IGM's MURKEDIT.CFG file has been deleted.  |Used file:  " + editor,
                    "Your MURKEDIT.CFG file was not deleted, as requested.");
-    // The folder the module's locks keep their permanent files in goes with the data files.
-    Remove_Lock_Folder(dir);
+    Remove_Locks_Folder(context, dir);
   }
 
   if (dialogs.Dialog_Yes_No(
@@ -199,8 +207,7 @@ void Clean_Up_Data_Files(Sysop_Context& context) {
     return;
   }
   Delete_Out_Files(context);
-  // The module's lock folder in LORD's directory goes with the last of its files there.
-  Remove_Lock_Folder(context.lord_dir);
+  Remove_Locks_Folder(context, context.lord_dir);
   dialogs.Dialog_Message(" MURKHOL3 CLEANUP: ", "M.U.R.K. OUT Files Cleanup process is Completed.");
 }
 

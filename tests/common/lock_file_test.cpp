@@ -66,6 +66,25 @@ int wait_for(pid_t pid) {
 
 using test::Cue_Pipe;
 
+// A process that never takes a lock, standing in for an unrelated program that has since been
+// given the id of a process of ours that died.
+struct Unrelated_Process {
+  Cue_Pipe end;
+  pid_t pid = spawn([this] {
+    end.Await();
+    return 0;
+  });
+  ~Unrelated_Process() {
+    end.Tell();
+    wait_for(pid);
+  }
+  // What a process of ours with that id left in the folder of `dir` when it died.
+  void Leave_Park_In(const std::string& dir) const {
+    Replace_File(dir + Gate_Folder + "/~" + std::to_string(pid) + "-1",
+                 "murkhol3 " + std::to_string(pid) + "\r\n");
+  }
+};
+
 // Waits for every child; one that has not ended by then (a lock line that stalls) is killed, so a
 // stall fails the test instead of hanging it. True when all ended in time.
 bool wait_for_all(const std::vector<pid_t>& children, std::vector<int>& codes,
@@ -487,6 +506,87 @@ TEST(Lock_File, A_Dead_Holder_Is_Taken_Over_At_Once) {
   EXPECT_EQ(Read_File(dir / "MURKPLAY.DAX"), our_marker());
   lock.Unlock();
   EXPECT_FALSE(File_Exists(dir / "MURKPLAY.DAX"));
+
+  // A lock file of ours whose process id an unrelated process has been given since.
+  const Unrelated_Process unrelated;
+  Replace_File(dir / "MURKPLAY.DAX", "murkhol3 " + std::to_string(unrelated.pid) + "\r\n");
+  File_Lock again = Lock_File(locks, guarded, &info);
+  EXPECT_EQ(info.how, Lock_Wait_Info::Taken::Dead_Holder);
+  EXPECT_LT(info.waited_ms, Stale_Lock_Ms);
+}
+
+// A process forked from a holder shares its open files and with them their kernel locks. Its copy
+// of the lock is not its own: letting it go leaves the holder's lock as it was, and when it asks
+// for the lock itself it waits like any other process.
+TEST(Lock_File, A_Process_Forked_From_A_Holder_Leaves_The_Lock_With_The_Holder) {
+  Temp_Dir dir;
+  const Lock_Context locks = quick_locks();
+  const std::string guarded = dir / "PLAYER.DAT";
+  File_Lock lock = Lock_File(locks, guarded);
+  const pid_t child = spawn([&] {
+    File_Lock copy = std::move(lock);
+    copy.Unlock();
+    if (Read_File(dir / "PLAYER.DAX") != "murkhol3 " + std::to_string(::getppid()) + "\r\n")
+      return 10;
+    return Try_Lock_File(locks, guarded) ? 11 : 0;
+  });
+  EXPECT_EQ(wait_for(child), 0);
+  EXPECT_EQ(Read_File(dir / "PLAYER.DAX"), our_marker());
+  const pid_t other = spawn([&] { return Try_Lock_File(quick_locks(), guarded) ? 12 : 0; });
+  EXPECT_EQ(wait_for(other), 0);
+  lock.Unlock();
+  EXPECT_FALSE(File_Exists(dir / "PLAYER.DAX"));
+}
+
+// The lock's permanent file is removed and made anew (the folder cleared by hand) while a holder
+// holds the lock and a line waits on the old file. Newcomers meet on the new file: they respect the
+// live holder's lock file instead of taking it for a dead one's, the old line moves over to the new
+// file as it is served, and no two processes are ever inside at once.
+TEST(Lock_File, A_Permanent_File_Made_Anew_Meanwhile_Lets_No_Two_In) {
+  Temp_Dir dir;
+  const std::string counter = dir / "COUNTER.DAT";
+  const std::string gate = dir / (std::string(Gate_Folder) + "/COUNTER.DAX");
+  constexpr int Each_Side = 6;
+  constexpr int Rounds = 5;
+  auto counting = [&] {
+    Lock_Context locks;
+    locks.stale_ms = 60000;  // the holder's lock file is respected, not waited out
+    for (int i = 0; i < Rounds; ++i) {
+      File_Lock lock = Lock_File(locks, counter);
+      increment_counter(counter);
+    }
+    return 0;
+  };
+  Cue_Pipe holding;
+  Cue_Pipe let_go;
+  const pid_t holder = spawn([&] {
+    File_Lock lock = Lock_File(quick_locks(), counter);
+    holding.Tell();
+    let_go.Await();
+    increment_counter(counter);
+    return Read_File(dir / "COUNTER.DAX") == our_marker() ? 0 : 10;
+  });
+  holding.Await();
+  std::vector<pid_t> children;
+  for (int p = 0; p < Each_Side; ++p)
+    children.push_back(spawn(counting));
+  ASSERT_TRUE(wait_until_waiting_on(gate, Each_Side));
+  ASSERT_TRUE(Remove_Name(gate));
+  for (int p = 0; p < Each_Side; ++p)
+    children.push_back(spawn(counting));
+  // One of the newcomers holds the new file and waits for the holder's lock file to go.
+  for (int look = 0; !Lock_Held_By_Live_Process(dir / "COUNTER.DAX"); ++look) {
+    ASSERT_LT(look, 30000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  let_go.Tell();
+  EXPECT_EQ(wait_for(holder), 0);
+  std::vector<int> codes;
+  ASSERT_TRUE(wait_for_all(children, codes)) << "the line stalled";
+  for (int code : codes)
+    EXPECT_EQ(code, 0);
+  EXPECT_EQ(read_counter(counter), 1 + 2 * Each_Side * Rounds);
+  EXPECT_FALSE(File_Exists(dir / "COUNTER.DAX"));
 }
 
 // What may stand at a lock name that no process of ours made. Another program's lock file is
@@ -613,9 +713,12 @@ TEST(Unlock_File, Removes_Left_Overs_But_Never_A_Live_Lock) {
     return found;
   };
   { File_Lock mine = Lock_File(locks, dir / "MK-USAGE.TXT"); }
+  const Unrelated_Process unrelated;  // has the id of another process of ours that died
+  unrelated.Leave_Park_In(dir.Path());
   ASSERT_EQ(kept_by(dead), 1);
   Remove_Left_Over_Lock_Files(dir.Path());
   EXPECT_EQ(kept_by(dead), 0);
+  EXPECT_EQ(kept_by(unrelated.pid), 0);
   EXPECT_EQ(kept_by(::getpid()), 1);
 
   Cue_Pipe holding;
@@ -640,27 +743,81 @@ TEST(Unlock_File, Removes_Left_Overs_But_Never_A_Live_Lock) {
   EXPECT_FALSE(std::filesystem::exists(dir / "MURKPLAY.DAX"));
 }
 
-// The sysop's REMOVE takes the lock folder away, but not while a node of ours still uses it.
+// Every visit begins with the clean-up of what dead processes left in the folder, while other
+// processes are just making their own files there: none of them loses its file's name from under
+// a lock it is taking, and none is cleared away once its mark is on it.
+TEST(Remove_Left_Over_Lock_Files, Never_Costs_A_Starting_Process_Its_Lock) {
+  Temp_Dir dir;
+  constexpr int Processes = 12;
+  constexpr int Rounds = 60;
+  std::vector<pid_t> children;
+  for (int p = 0; p < Processes; ++p)
+    children.push_back(spawn([&] {
+      for (int i = 0; i < Rounds; ++i) {
+        const Lock_Context locks = quick_locks();  // a new process's first lock, each time
+        Remove_Left_Over_Lock_Files(dir.Path());
+        File_Lock lock = Lock_File(locks, dir / "PLAYER.DAT");
+      }
+      return 0;
+    }));
+  std::vector<int> codes;
+  ASSERT_TRUE(wait_for_all(children, codes));
+  for (int code : codes)
+    EXPECT_EQ(code, 0);
+}
+
+// The sysop's REMOVE takes the lock folder away, but not while a process of ours still uses it,
+// and says why it stays. A process that merely has the id a dead one of ours had does not keep it.
 TEST(Remove_Lock_Folder, Goes_Only_When_No_Live_Process_Of_Ours_Uses_It) {
+  enum class Other { Holding_A_Lock, Between_Locks, Unrelated_With_A_Dead_Ones_Id, Full_Directory };
+  for (Other other : {Other::Holding_A_Lock, Other::Between_Locks,
+                      Other::Unrelated_With_A_Dead_Ones_Id, Other::Full_Directory}) {
+    SCOPED_TRACE(static_cast<int>(other));
+    Temp_Dir dir;
+    const Lock_Context locks = quick_locks();
+    { File_Lock lock = Lock_File(locks, dir / "MURKTIME.DAT"); }
+    Cue_Pipe ready;
+    Cue_Pipe done;
+    pid_t node = 0;
+    std::string expected;  // why the folder stays; empty when it goes
+    Unrelated_Process unrelated;
+    switch (other) {
+      case Other::Holding_A_Lock:
+      case Other::Between_Locks:
+        node = spawn([&] {
+          const Lock_Context child_locks = quick_locks();
+          std::optional<File_Lock> lock = Lock_File(child_locks, dir / "MURKPLAY.DAT");
+          if (other == Other::Between_Locks) lock.reset();
+          ready.Tell();
+          done.Await();
+          return 0;
+        });
+        ready.Await();
+        expected = "a Murkhollow process (" + std::to_string(node) + ") still runs";
+        break;
+      case Other::Unrelated_With_A_Dead_Ones_Id:
+        unrelated.Leave_Park_In(dir.Path());
+        break;
+      case Other::Full_Directory:
+        std::filesystem::create_directories(dir / (std::string(Gate_Folder) + "/PLAYER.DAX/x"));
+        expected = "Run-time error";
+        break;
+    }
+    const std::string left = Remove_Lock_Folder(dir.Path());
+    EXPECT_TRUE(left.starts_with(expected)) << left;
+    EXPECT_EQ(std::filesystem::exists(dir / Gate_Folder), !expected.empty());
+    if (other == Other::Full_Directory) {
+      EXPECT_NE(left.find(dir / (std::string(Gate_Folder) + "/")), std::string::npos) << left;
+    }
+    if (node != 0) {
+      done.Tell();
+      EXPECT_EQ(wait_for(node), 0);
+      EXPECT_EQ(Remove_Lock_Folder(dir.Path()), "");
+      EXPECT_FALSE(std::filesystem::exists(dir / Gate_Folder));
+    }
+  }
   Temp_Dir dir;
   const Lock_Context locks = quick_locks();
-  { File_Lock lock = Lock_File(locks, dir / "MURKTIME.DAT"); }
-  Cue_Pipe holding;
-  Cue_Pipe done;
-  pid_t holder = spawn([&] {
-    const Lock_Context child_locks = quick_locks();
-    File_Lock lock = Lock_File(child_locks, dir / "MURKPLAY.DAT");
-    holding.Tell();
-    done.Await();
-    return 0;
-  });
-  holding.Await();
-  EXPECT_FALSE(Remove_Lock_Folder(dir.Path()));
-  EXPECT_TRUE(std::filesystem::is_directory(dir / Gate_Folder));
-  done.Tell();
-  EXPECT_EQ(wait_for(holder), 0);
-  EXPECT_TRUE(Remove_Lock_Folder(dir.Path()));
-  EXPECT_FALSE(std::filesystem::exists(dir / Gate_Folder));
   { File_Lock again = Lock_File(locks, dir / "MURKTIME.DAT"); }  // made anew when needed
   EXPECT_TRUE(std::filesystem::is_directory(dir / Gate_Folder));
 }

@@ -68,6 +68,13 @@ OVERLAPPED part_range(Lock_Part part) {
   return at;
 }
 
+std::uint64_t ticks_of(const FILETIME& time) {
+  return (std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;
+}
+
+// FAT keeps a file's times to two seconds.
+constexpr std::uint64_t File_Time_Slack = 2 * 10000000ULL;
+
 }  // namespace
 
 void Lock_Handle::Close() noexcept {
@@ -248,6 +255,35 @@ Kernel_Lock Wait_Kernel_Lock(Lock_Handle& handle, Lock_Part part, int slice_ms,
 void Release_Kernel_Lock(Lock_Handle& handle, Lock_Part part) noexcept {
   OVERLAPPED at = part_range(part);
   ::UnlockFileEx(Lock_Handle_Access::handle(handle), 0, 1, 0, &at);
+}
+
+Lock_Handle Keep_Life_Mark(const std::string&) {
+  // Nothing is held: a file kept open here would keep the names of it that others delete (our
+  // lock files) until it is closed.
+  return {};
+}
+
+bool Life_Mark_Held(const std::string& path, long pid) {
+  if (pid <= 0) return false;
+  Handle file(open_name(path, FILE_READ_ATTRIBUTES, OPEN_EXISTING));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!file.valid() || !::GetFileInformationByHandle(file.get(), &info))
+    return Process_Running(pid);
+  HANDLE process = ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+                                 static_cast<DWORD>(pid));
+  // One that may not be looked at is running; one that is not there is not.
+  if (process == nullptr) return ::GetLastError() == ERROR_ACCESS_DENIED;
+  FILETIME created;
+  FILETIME ended;
+  FILETIME kernel;
+  FILETIME user;
+  const bool running = ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  const bool timed = ::GetProcessTimes(process, &created, &ended, &kernel, &user) != 0;
+  ::CloseHandle(process);
+  // The file's maker wrote it while it ran: a process started after that is another one that
+  // was given the same id.
+  return running &&
+         (!timed || ticks_of(created) <= ticks_of(info.ftLastWriteTime) + File_Time_Slack);
 }
 
 bool Pause_Ms(int ms) {
