@@ -276,7 +276,10 @@ class Nap {
  public:
   void Take(Lock_Wait& wait, const std::string& path) {
     wait.Behind_File(path);
-    Pause_Ms(ms_);
+    if (wait.Locks().pause)
+      wait.Locks().pause(ms_);
+    else
+      Pause_Ms(ms_);
     wait.Behind_File(path);
     ms_ = std::min(ms_ * 2, Longest_Nap_Ms);
   }

@@ -58,6 +58,9 @@ struct Lock_Context {
   std::int64_t busy_after_ms = Busy_Notice_Ms;
   // Milliseconds on a clock that never jumps; the limits are measured on it.
   std::function<std::int64_t()> now;
+  // Sleeps this many milliseconds between looks at another program's lock file (a test moves
+  // its clock on instead).
+  std::function<void(int ms)> pause;
   // Called while a wait goes on: before it blocks, after a signal cut it short, and at least
   // every Lock_Check_Ms. It throws to abandon the wait (the host asked the program to end).
   std::function<void()> check;

@@ -589,6 +589,37 @@ TEST(Lock_File, A_Permanent_File_Made_Anew_Meanwhile_Lets_No_Two_In) {
   EXPECT_FALSE(File_Exists(dir / "COUNTER.DAX"));
 }
 
+// Another program's lock file is respected until it has stood for the stale limit, and taken over
+// at the limit itself: one millisecond younger it still stands.
+TEST(Lock_File, Another_Programs_Lock_File_Is_Taken_Over_At_The_Stale_Limit_To_The_Tick) {
+  Temp_Dir dir;
+  Replace_File(dir / "PLAYER.DAX", "");  // another program's
+  Lock_Context locks;                    // the real limit, on a clock that only the pauses move
+  constexpr std::int64_t Start = 1000;
+  auto now = std::make_shared<std::int64_t>(Start);
+  locks.now = [now] { return *now; };
+  int pauses = 0;
+  bool respected_just_short_of_it = false;
+  locks.pause = [&](int) {
+    ++pauses;
+    if (pauses == 1) {
+      *now = Start + Stale_Lock_Ms - 1;
+    } else if (pauses == 2) {
+      respected_just_short_of_it = Read_File(dir / "PLAYER.DAX").empty();
+      *now = Start + Stale_Lock_Ms;
+    } else {
+      *now += 1;  // a limit not kept to the tick is passed late, and shows in the wait
+    }
+  };
+  Lock_Wait_Info info;
+  File_Lock lock = Lock_File(locks, dir / "PLAYER.DAT", &info);
+  EXPECT_EQ(info.how, Lock_Wait_Info::Taken::Stale_Foreign);
+  EXPECT_TRUE(respected_just_short_of_it);
+  EXPECT_EQ(info.waited_ms, Stale_Lock_Ms);
+  EXPECT_EQ(pauses, 2);
+  EXPECT_EQ(Read_File(dir / "PLAYER.DAX"), our_marker());
+}
+
 // What may stand at a lock name that no process of ours made. Another program's lock file is
 // respected for the stale limit; anything else is stale at once. Either way only the name goes:
 // nothing is written into the file it stands for, and no link is followed.
