@@ -328,7 +328,7 @@ void Append_File(const std::string& path, std::string_view content) {
   append_whole(fd.get(), content, real, size_of(fd.get(), real));
 }
 
-void Append_Text(const std::string& path, std::string_view lines) {
+void Append_Text(const std::string& path, std::string_view lines, std::string_view line_end) {
   std::string real = Resolve_Path(path);
   // O_APPEND: LORD appends without a lock, so every write lands at the end as it is then.
   Fd fd(open_regular(real, O_RDWR | O_APPEND, "opening", true));
@@ -362,7 +362,7 @@ void Append_Text(const std::string& path, std::string_view lines) {
   std::string data;
   char last = '\n';
   if (end > 0 && ::pread(fd.get(), &last, 1, end - 1) != 1) throw Io_Error("reading", real, errno);
-  if (last != '\n') data = "\r\n";
+  if (last != '\n' && last != '\r') data = line_end;
   data.append(lines);
   append_whole(fd.get(), data, real, end, removed);
 }

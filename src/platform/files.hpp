@@ -126,10 +126,11 @@ void Replace_File(const std::string& path, std::string_view content);
 void Append_File(const std::string& path, std::string_view content);
 // Appends to a DOS text file the way DOS programs do: an end-of-file mark (a Ctrl-Z that, with
 // any padding of Ctrl-Z or NUL after it, ends the file within its last 128 bytes) is overwritten,
-// and a last line left without its end gets one first, so the new lines never run on from an old
-// one. One write, so the lines are never split by another writer; all of it or nothing, as
-// Append_File.
-void Append_Text(const std::string& path, std::string_view lines);
+// and a last line left without its end (an LF or a CR) gets `line_end` first, so the new lines
+// never run on from an old one. One write, so the lines are never split by another writer; all of
+// it or nothing, as Append_File.
+void Append_Text(const std::string& path, std::string_view lines,
+                 std::string_view line_end = "\r\n");
 // Creates the file empty when it does not exist; leaves an existing one alone.
 void Create_If_Missing(const std::string& path);
 void Delete_If_Present(const std::string& path);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <system_error>
 
@@ -40,10 +41,39 @@ void Sysop_Context::Alert(std::string_view title, std::string_view text) {
   dialogs.Dialog_Message(title, text);
 }
 
+Text_Lines Split_Text_Lines(std::string_view content) {
+  Text_Lines text;
+  const std::size_t first_end = content.find_first_of("\r\n");
+  if (first_end != std::string_view::npos) {
+    const bool cr_lf = content.substr(first_end, 2) == "\r\n";
+    text.line_end = cr_lf ? "\r\n" : std::string(1, content[first_end]);
+  }
+  while (!content.empty()) {
+    const std::size_t end = content.find_first_of("\r\n");
+    text.lines.emplace_back(content.substr(0, end));
+    if (end == std::string_view::npos) break;
+    const std::size_t length = content.substr(end, 2) == "\r\n" ? 2 : 1;
+    content.remove_prefix(end + length);
+  }
+  return text;
+}
+
+std::string Join_Text_Lines(const std::vector<std::string>& lines, std::string_view line_end) {
+  std::string content;
+  for (const std::string& line : lines) {
+    content += line;
+    content += line_end;
+  }
+  return content;
+}
+
 void Append_Line(const Lock_Context& locks, const std::string& path,
                  const std::vector<std::string>& lines) {
   File_Lock lock = Lock_File(locks, path);
-  Append_Text(path, Join_Lines(lines));
+  // The file's first line end tells its form; it comes within the first line's few bytes.
+  const std::optional<File_Part> start = Read_File_Part(path, First_Line_Limit);
+  const std::string line_end = Split_Text_Lines(start ? start->bytes : "").line_end;
+  Append_Text(path, Join_Text_Lines(lines, line_end), line_end);
 }
 
 namespace {

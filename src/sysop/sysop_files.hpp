@@ -14,9 +14,20 @@ namespace murk {
 inline constexpr const char* Notice_Rule =
     "          `2-`0=`2-`0=`2-`0=`2-`0=`2-`0=`2-`0=`2-  `2-`0=`2-`0=`2-`0=`2-`0=`2-`0=`2-`0=`2-";
 
-// Appends the lines, each ended by CR LF, to a text file (created when missing) in one write
-// under the file's lock: the two lines of an entry, or the lines of a notice, always stand
-// together, whatever LORD and other programs append around them.
+// A text file's lines as LORD and the DOS programs around it take them: ended by CR LF, LF or a
+// lone CR alike (a last line without its end counts); and the line end the file uses, the first
+// one in it (CR LF for a file without one), to write it back or add to it in the same form.
+struct Text_Lines {
+  std::vector<std::string> lines;
+  std::string line_end = "\r\n";
+};
+Text_Lines Split_Text_Lines(std::string_view content);
+// The lines, each followed by `line_end`.
+std::string Join_Text_Lines(const std::vector<std::string>& lines, std::string_view line_end);
+
+// Appends the lines to a text file (created when missing), each ended by the file's own line end
+// (Text_Lines), in one write under the file's lock: the two lines of an entry, or the lines of a
+// notice, always stand together, whatever LORD and other programs append around them.
 void Append_Line(const Lock_Context& locks, const std::string& path,
                  const std::vector<std::string>& lines);
 

@@ -31,9 +31,10 @@ void Remove_Entries(const Lock_Context& locks, const std::string& third_party,
   // of them or with NULs); a Ctrl-Z with text after it is text, and the lines after it stay.
   const std::size_t padding = content.find_last_not_of(std::string_view("\x1a\0", 2)) + 1;
   content.resize(std::min(content.size(), content.find('\x1a', padding)));
-  const std::vector<std::string> lines = Split_Lines(content, content.size());
-  const std::vector<std::string> kept = Lines_Without_Entries(lines, program_path, lord_dir);
-  if (kept.size() != lines.size()) Replace_File(third_party, Join_Lines(kept));
+  const Text_Lines text = Split_Text_Lines(content);
+  const std::vector<std::string> kept = Lines_Without_Entries(text.lines, program_path, lord_dir);
+  if (kept.size() != text.lines.size())
+    Replace_File(third_party, Join_Text_Lines(kept, text.line_end));
 }
 
 // The module writes its name in double quotes into the first line of its OUT files; the visit

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
+#include "common/lock_file.hpp"
 #include "console/scripted_dialogs.hpp"
 #include "core/wake_up_command.hpp"
 #include "platform/files.hpp"
@@ -50,6 +52,33 @@ TEST(Third_Party_Entries, Only_Lines_That_Start_This_Program_Go_With_The_Line_Af
   EXPECT_EQ(Lines_Without_Entries(lines, program, lord),
             (std::vector<std::string>{lines[0], lines[3], lines[4], lines[7], lines[8], lines[13],
                                       lines[14]}));
+}
+
+// An entry or a notice goes on in the file's own line ends (CR LF, LF or CR, as whatever wrote it
+// chose), after a last line that lacks its end gets one: never an empty line between, which would
+// break the pairs of 3RDPARTY.DAT.
+TEST(Append_Line, Keeps_The_Files_Own_Line_Ends) {
+  const struct {
+    const char* what;
+    std::optional<std::string> before;
+    std::string after;
+  } cases[] = {
+      {"no file", std::nullopt, "x\r\ny\r\n"},
+      {"an empty file", "", "x\r\ny\r\n"},
+      {"CR LF", "a\r\nb\r\n", "a\r\nb\r\nx\r\ny\r\n"},
+      {"LF", "a\nb\n", "a\nb\nx\ny\n"},
+      {"CR", "a\rb\r", "a\rb\rx\ry\r"},
+      {"CR, the last line without its end", "a\rb", "a\rb\rx\ry\r"},
+      {"CR LF and a DOS end-of-file mark", "a\r\nb\x1a", "a\r\nb\r\nx\r\ny\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Temp_Dir root;
+    const std::string path = root / "3RDPARTY.DAT";
+    if (c.before) Replace_File(path, *c.before);
+    Append_Line(Lock_Context{}, path, {"x", "y"});
+    EXPECT_EQ(Read_File(path), c.after);
+  }
 }
 
 TEST(Typed_Directory, Is_Absolute_With_Its_Case_And_A_Trailing_Separator) {

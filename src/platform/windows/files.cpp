@@ -297,7 +297,7 @@ void Append_File(const std::string& path, std::string_view content) {
   append_whole(path, content, before);
 }
 
-void Append_Text(const std::string& path, std::string_view lines) {
+void Append_Text(const std::string& path, std::string_view lines, std::string_view line_end) {
   refuse_unless_regular(path, "opening");
   Handle file(open_file(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS));
   if (!file.valid()) throw Io_Error("opening", path, Last_Errno());
@@ -327,7 +327,7 @@ void Append_Text(const std::string& path, std::string_view lines) {
       throw Io_Error("writing", path, Last_Errno());
   }
   std::string data;
-  if (!tail.empty() && tail.back() != '\n') data = "\r\n";
+  if (!tail.empty() && tail.back() != '\n' && tail.back() != '\r') data = line_end;
   data.append(lines);
   file.reset();
   // LORD appends without a lock, so the lines go out through append-only access, in one write.
