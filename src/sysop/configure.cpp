@@ -12,6 +12,8 @@ namespace murk {
 namespace {
 
 std::optional<Igm_Config> read_if_present(const std::string& path) {
+  // Nothing is made beside a file that is not there (not even the lock's folder).
+  if (!File_Exists(path)) return std::nullopt;
   std::optional<std::string> content;
   {
     const Lock_Context locks;  // a single read, before any command has begun

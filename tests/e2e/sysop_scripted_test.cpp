@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/lock_file.hpp"
 #include "platform/files.hpp"
 #include "support/e2e_game.hpp"
 #include "support/script_run.hpp"
@@ -164,6 +165,7 @@ TEST(Sysop_Scripted, Bad_Input_Is_Refused_With_A_Clear_Message_And_Changes_Nothi
     EXPECT_EQ(Read_File(game.lord_dir + "3RDPARTY.DAT"), before);
     EXPECT_FALSE(fs::exists(game.module_dir + "MURKHOL3.DAT"));
     EXPECT_FALSE(fs::exists(game.lord_dir + "3RDPARTY.CWI"));
+    EXPECT_FALSE(fs::exists(game.module_dir + Gate_Folder)) << "nor a lock's folder";
   }
 }
 
