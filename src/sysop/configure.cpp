@@ -32,7 +32,8 @@ std::string Configured_Config_File(const Igm_Config& config) {
 
 std::optional<Igm_Config> Current_Settings(const std::string& program_dir) {
   const std::optional<Igm_Config> own = read_if_present(program_dir + "MURKHOL3.DAT");
-  if (!own) return std::nullopt;
+  // A directory line that names no directory is for CONFIG to tell; nothing is read through it.
+  if (!own || !Names_A_Directory(own->Igm_Path)) return std::nullopt;
   return read_if_present(Configured_Config_File(*own));
 }
 
@@ -52,6 +53,8 @@ void Configure(Sysop_Context& context) {
     End_Sysop_Command(context, 3000, Exit_Not_Installed);
   }
   Sysop_Read_Config(context);
+  const std::string error_title = " MURKHOL3 CONFIG ERROR: ";
+  Check_Configured_Directories(context, error_title);
   context.config_file = Configured_Config_File(context.config);
   if (!File_Exists(context.config_file)) {
     context.Alert(" MURKHOL3 CONFIG ERROR #2: ",
@@ -59,6 +62,7 @@ void Configure(Sysop_Context& context) {
     End_Sysop_Command(context, 3000, Exit_Not_Installed);
   }
   Sysop_Read_Config(context);
+  Check_Configured_Directories(context, error_title);
 
   dialogs.Dialog_Message(
       " MURKHOL3 CONFIG Notice: ",

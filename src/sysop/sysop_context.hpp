@@ -18,7 +18,8 @@ namespace murk {
 
 // Exit codes besides 0 (done, or stopped by the sysop's own answer) and the run-time error number
 // of a failed file operation.
-inline constexpr int Exit_Not_Installed = 1;  // CONFIG or REMOVE found no MURKHOL3.DAT
+// CONFIG or REMOVE found no MURKHOL3.DAT, or one that names no LORD or module directory.
+inline constexpr int Exit_Not_Installed = 1;
 inline constexpr int Exit_Bad_Command_Line = 64;
 inline constexpr int Exit_Internal_Error = 70;  // such as too little memory
 

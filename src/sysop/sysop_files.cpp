@@ -8,9 +8,12 @@
 
 #include "common/file_limits.hpp"
 #include "common/lock_file.hpp"
+#include "common/sysop_log.hpp"
 #include "core/wake_up_command.hpp"
 #include "platform/files.hpp"
 #include "platform/io_error.hpp"
+#include "sysop/configure.hpp"
+#include "sysop/install.hpp"
 #include "text/numbers.hpp"
 
 namespace murk {
@@ -149,7 +152,46 @@ std::string without_final_separator(std::string path) {
   return path.empty() ? std::string(".") : path;
 }
 
+// A line of the configuration as a message may show it, however it came to hold what it holds.
+std::string shown_line(std::string_view line) {
+  constexpr std::size_t Shown_Max = 60;
+  static constexpr char Hex[] = "0123456789ABCDEF";
+  std::string shown;
+  for (const char c : Harmless_Text(line.substr(0, Shown_Max))) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      shown += c;
+      continue;
+    }
+    shown += "\\x";
+    shown += Hex[byte >> 4];
+    shown += Hex[byte & 15];
+  }
+  if (line.size() > Shown_Max) shown += "...";
+  return shown;
+}
+
 }  // namespace
+
+bool Names_A_Directory(const std::string& path) {
+  std::error_code error;
+  return !path.empty() && fs::is_directory(without_final_separator(path), error);
+}
+
+void Check_Configured_Directories(Sysop_Context& context, const std::string& title) {
+  const Igm_Config& config = context.config;
+  const auto fault = [&](int line, const char* names, const std::string& holds, const char* but) {
+    context.Alert(title, "MURKHOL3.DAT is at fault: |" + context.config_file + " |line " +
+                             std::to_string(line) + ", " + names + ", holds \"" +
+                             shown_line(holds) + "\", |" + but +
+                             " ||Put that line right, or run INSTALL again. |Nothing was changed.");
+    End_Sysop_Command(context, 3000, Exit_Not_Installed);
+  };
+  if (!Names_A_Directory(config.Lord_Path) || !Holds_Lord(Add_Backslash(config.Lord_Path)))
+    fault(1, "the LORD directory", config.Lord_Path, "which is no directory holding LORD.EXE.");
+  if (!Names_A_Directory(config.Igm_Path))
+    fault(2, "the module directory", config.Igm_Path, "which is no directory.");
+}
 
 bool Same_Directory(const std::string& first, const std::string& second) {
   std::error_code error;

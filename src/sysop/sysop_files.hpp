@@ -48,6 +48,15 @@ void Sysop_Read_Config(Sysop_Context& context);
 // showed them), symbolic links kept, with a trailing separator.
 std::string Typed_Directory(std::string_view typed);
 
+// The directories the configuration read from `context.config_file` names, checked before a
+// command acts on either: line 1 must name a directory holding LORD's files (LORD.EXE), line 2 a
+// directory. A line that does not is told as the fault of MURKHOL3.DAT, with what the line holds
+// (its control characters and other bytes outside plain text shown as ^X and \xNN), and the
+// command ends with Exit_Not_Installed, having changed nothing.
+void Check_Configured_Directories(Sysop_Context& context, const std::string& title);
+// The path, not empty, names a directory that is there.
+bool Names_A_Directory(const std::string& path);
+
 // Two paths name the same directory on this file system (a symbolic link to it, another
 // spelling, another letter case where names ignore it, with or without the final separator);
 // false when either does not exist.

@@ -219,7 +219,7 @@ Nothing is changed when an option is refused; warnings and errors also go to sta
       --keep-out-files).
 
 Exit codes: 0 done (or stopped at the sysop's own answer); 1 CONFIG or REMOVE found no
-MURKHOL3.DAT (or the dialogs were interrupted); 64 a command line that cannot be run; 70 an
+MURKHOL3.DAT, or one whose directories are not there (or the dialogs were interrupted); 64 a command line that cannot be run; 70 an
 internal error; any other: the run-time error number of a failed file operation (3 path not
 found, 5 access denied, 101 write error or disk full, ...).
 )";

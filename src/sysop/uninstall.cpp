@@ -93,6 +93,7 @@ void Uninstall(Sysop_Context& context, const std::string& program_path) {
     End_Sysop_Command(context, 3000, Exit_Not_Installed);
   }
   Sysop_Read_Config(context);
+  Check_Configured_Directories(context, " MURKHOL3 UNINSTALL ERROR: ");
   context.lord_dir = Add_Backslash(context.config.Lord_Path);
   context.igm_dir = Add_Backslash(context.config.Igm_Path);
   context.Removal_Done = true;

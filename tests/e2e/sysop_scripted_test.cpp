@@ -3,7 +3,9 @@
 // visit played through the entry it wrote.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -166,6 +168,70 @@ TEST(Sysop_Scripted, Bad_Input_Is_Refused_With_A_Clear_Message_And_Changes_Nothi
     EXPECT_FALSE(fs::exists(game.module_dir + "MURKHOL3.DAT"));
     EXPECT_FALSE(fs::exists(game.lord_dir + "3RDPARTY.CWI"));
     EXPECT_FALSE(fs::exists(game.module_dir + Gate_Folder)) << "nor a lock's folder";
+  }
+}
+
+// Every regular file of the directories, by path, with its bytes.
+std::map<std::string, std::string> Files_In(const std::vector<std::string>& dirs) {
+  std::map<std::string, std::string> files;
+  for (const std::string& dir : dirs)
+    for (const auto& entry : fs::directory_iterator(dir))
+      if (entry.is_regular_file()) files[entry.path().string()] = Read_File(entry.path().string());
+  return files;
+}
+
+// A byte that would drive the terminal a script's output goes to: a control character other than
+// the line feed.
+bool Holds_Controls(const std::string& text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < 0x20 && c != '\n') || byte == 0x7f;
+  });
+}
+
+// CONFIG and REMOVE act on the directories MURKHOL3.DAT names only once they are what they must
+// be; otherwise they say which line of MURKHOL3.DAT is at fault, with what it holds shown harmless,
+// and change nothing, wherever they are started.
+TEST(Sysop_Scripted, A_Broken_Murkhol3_Dat_Is_Named_And_Changes_Nothing) {
+  E2e_Game game;
+  const std::string elsewhere = game.root / "elsewhere/";
+  fs::create_directories(elsewhere);
+  const struct {
+    const char* what;
+    std::string config;
+    std::string fault;  // what standard error says
+  } cases[] = {
+      {"seven empty lines", "\r\n\r\n\r\n\r\n\r\n\r\n\r\n",
+       "line 1, the LORD directory, holds \"\", which is no directory holding LORD.EXE."},
+      {"bytes of no text",
+       "\x1b[2J\x07\x9b" + game.lord_dir + "\r\n\x1b]0;x\x07\r\n\x01\x02\r\n\r\n\r\n\r\n\r\n",
+       "line 1, the LORD directory, holds \"^[[2J^G\\x9B" + game.lord_dir +
+           "\", which is no directory holding LORD.EXE."},
+      {"a module directory that is not there",
+       game.lord_dir + "\r\n" + game.root / "gone/" + "\r\nSAM\r\nSAMMY\r\nBBS\r\n3\r\n3\r\n",
+       "line 2, the module directory, holds \"" + game.root / "gone/" +
+           "\", which is no directory."},
+      {"a LORD directory without LORD.EXE",
+       game.module_dir + "\r\n" + game.module_dir + "\r\nSAM\r\nSAMMY\r\nBBS\r\n3\r\n3\r\n",
+       "line 1, the LORD directory, holds \"" + game.module_dir +
+           "\", which is no directory holding LORD.EXE."},
+  };
+  for (const auto& c : cases) {
+    for (const char* command : {"CONFIG", "REMOVE"}) {
+      SCOPED_TRACE(std::string(c.what) + ", " + command);
+      Replace_File(game.module_dir + "MURKHOL3.DAT", c.config);
+      const auto before = Files_In({game.lord_dir, game.module_dir, elsewhere});
+      Script_Run run = Run_Script(elsewhere, game.program, {command, "--yes"});
+      EXPECT_EQ(run.code, 1) << run.err;
+      EXPECT_NE(
+          run.err.find("MURKHOL3.DAT is at fault: " + game.module_dir + "MURKHOL3.DAT " + c.fault),
+          std::string::npos)
+          << run.err;
+      EXPECT_EQ(Files_In({game.lord_dir, game.module_dir, elsewhere}), before);
+      EXPECT_TRUE(fs::is_empty(elsewhere));
+      EXPECT_FALSE(Holds_Controls(run.out)) << run.out;
+      EXPECT_FALSE(Holds_Controls(run.err)) << run.err;
+    }
   }
 }
 
