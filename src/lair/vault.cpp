@@ -383,7 +383,7 @@ void The_Vault(Session& session) {
     entries[i] = Entry_Text(n);
   }
   if (entries == Lair(session).Vault_Codes) {
-    const int r = session.random.Draw(8) + 1;
+    const int r = session.random.Draw(Vault_Robbery_Draws) + 1;
     if (Lair(session).Vault_Robbed_Earlier) {
       session.player.set_Vault_Robbed(true);
       Save_Player_Record(session);

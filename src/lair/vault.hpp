@@ -31,7 +31,9 @@ bool Vault_Try_Allowed(int try_number);
 // either: the record's mark counts only on a visit that knows the robbery as an earlier one (a
 // repeat visit copies it at the start, a success in this visit sets it).
 bool Vault_Closed_Today(bool robbed_today, bool robbed_earlier);
-// With the right codes, a draw of 1 to 8 robs the vault when it is 3 or 5: one time in four.
+// With the right codes, a draw of 1 to Vault_Robbery_Draws (8) robs the vault when it is 3 or 5:
+// one time in four.
+inline constexpr int Vault_Robbery_Draws = 8;
 bool Vault_Robbery_Succeeds(int draw);
 // What a robbery takes: a fifth of the bank (fraction cut off), at most 100,000,000 and at least
 // Level x 2,000, in gold; Level x Level x 2 gems, at least 25 and at most 250; each as far as the

@@ -623,7 +623,7 @@ void Wishing_Well(Session& session) {
 
   Wish_Visit visit;
   if (key == 'L') {
-    visit.kids_kind = Children_Of_Draw(session.random.Draw(20) + 1);
+    visit.kids_kind = Children_Of_Draw(session.random.Draw(Children_Draws) + 1);
     Children_Hope(door);
   }
   session.door.Door_Delay(1500);

@@ -42,7 +42,9 @@ Wish_Amount Amount_Of_Wish(char key, int level);
 // wish's most.
 std::int32_t Wish_Grant(std::int32_t stat, const Wish_Amount& amount);
 
-// The children a draw of 1 to 20 brings: 1, 2 (twins), 3 (triplets) or 4, a quarter each.
+// The children a draw of 1 to Children_Draws (20) brings: 1, 2 (twins), 3 (triplets) or 4, a
+// quarter each.
+inline constexpr int Children_Draws = 20;
 int Children_Of_Draw(int draw);
 
 // The forest fights a new horse brings: a quarter more (rounded, halves to even) for a player

@@ -146,10 +146,6 @@ void Wake_Up_Path(Session& session) {
   Leave_Lair(session, Leaving::Ordinary);
 }
 
-std::string Two_Digits(int n) {
-  return n <= 9 ? "0" + std::to_string(n) : std::to_string(n);
-}
-
 }  // namespace
 
 void Igm_Main(Session& session) {
@@ -199,7 +195,7 @@ void Igm_Main(Session& session) {
 
   session.Set_Class_Word();
   for (std::string& code : lair.Vault_Codes)
-    code = Two_Digits(session.random.Draw(99));
+    code = Vault_Code_Of(session.random.Draw(Vault_Code_Draws));
   if (session.lord.Level() > 12) session.lord.Level() = 12;
   lair.Fled_In_Fear = false;
 
@@ -283,7 +279,7 @@ void Enter_Lair(Session& session) {
   const bool horse = session.lord.Horse() == 1;
   for (;;) {
     door.Door_Delay(2000);
-    if (session.random.Draw(4) == 2) {
+    if (Amulet_Found(session.random.Draw(Amulet_Draws))) {
       Door_Blank_Lines(door, 1);
       Door_Print_Line(door, horse
                                 ? "  `0Riding along, you find an amulet lying on the forest path."
@@ -356,6 +352,14 @@ void Enter_Lair(Session& session) {
     Door_More(door);
     Lair_Menu(session);
   }
+}
+
+std::string Vault_Code_Of(int draw) {
+  return draw <= 9 ? "0" + std::to_string(draw) : std::to_string(draw);
+}
+
+bool Amulet_Found(int draw) {
+  return draw == 2;
 }
 
 }  // namespace murk

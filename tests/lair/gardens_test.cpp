@@ -29,14 +29,24 @@ TEST(Garden_Rules, Every_Approach_By_Level_Experience_And_Charm) {
     int level;
     std::int32_t offered;
   } invitations[] = {
-      {1000, 1, 80}, {1000, 2, 20}, {0, 2, 0}, {400000000, 5, 5000000}, {2100000000, 9, -100000000},
+      {1000, 1, 80},
+      {1000, 2, 20},
+      {0, 2, 0},
+      {400000000, 5, 5000000},
+      {2100000000, 9, -100000000},
+      // 2% reaches the 5,000,000 at 250,000,000; the step back down starts above two billion.
+      {249999950, 5, 4999999},
+      {250000000, 5, 5000000},
+      {2000000000, 9, 5000000},
+      {2000000001, 9, -1},
   };
   for (const auto& row : invitations)
     EXPECT_EQ(Invite_Experience(row.experience, row.level), row.offered) << row.experience;
 
   const struct {
     std::int32_t charm, drop;
-  } show_offs[] = {{300, 15}, {100, 10}, {11, 10}, {10, 0}, {-5, 0}, {1000, 50}};
+  } show_offs[] = {{300, 15}, {100, 10},  {11, 10},  {10, 0},
+                   {-5, 0},   {1000, 50}, {219, 10}, {220, 11}};
   for (const auto& row : show_offs)
     EXPECT_EQ(Show_Off_Charm_Drop(row.charm), row.drop) << row.charm << " charm";
 

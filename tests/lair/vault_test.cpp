@@ -47,8 +47,11 @@ TEST(Vault_Rules, Two_Tries_A_Day_Both_Marks_Shut_It_And_Three_Or_Five_Robs_It) 
   EXPECT_FALSE(Vault_Closed_Today(true, false));
   EXPECT_FALSE(Vault_Closed_Today(false, true));
   EXPECT_TRUE(Vault_Closed_Today(true, true));
-  for (int draw = 1; draw <= 8; ++draw)
-    EXPECT_EQ(Vault_Robbery_Succeeds(draw), draw == 3 || draw == 5) << "draw " << draw;
+  // One time in four: a 3 or a 5 of 1 to 8.
+  const bool robbed[] = {false, false, true, false, true, false, false, false};
+  ASSERT_EQ(std::size(robbed), std::size_t{Vault_Robbery_Draws});  // one for every draw
+  for (int draw = 1; draw <= Vault_Robbery_Draws; ++draw)
+    EXPECT_EQ(Vault_Robbery_Succeeds(draw), robbed[draw - 1]) << "draw " << draw;
 }
 
 TEST(Vault_Rules, The_Loot_Is_A_Fifth_Of_The_Bank_Within_Its_Bounds_And_Gems_By_Level) {

@@ -98,10 +98,11 @@ TEST(Well_Rules, A_Grant_Fits_Under_The_Cap_And_The_Wishs_Most) {
 }
 
 TEST(Well_Rules, Children_Horses_And_The_Daily_Allowance) {
-  for (int draw = 1; draw <= 20; ++draw) {
-    SCOPED_TRACE("draw " + std::to_string(draw));
-    EXPECT_EQ(Children_Of_Draw(draw), draw <= 5 ? 1 : draw <= 10 ? 2 : draw <= 15 ? 3 : 4);
-  }
+  // A quarter each: 1 to 5 one child, 6 to 10 twins, 11 to 15 triplets, 16 to 20 quadruplets.
+  const int children[] = {1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4};
+  ASSERT_EQ(std::size(children), std::size_t{Children_Draws});  // one for every draw
+  for (int draw = 1; draw <= Children_Draws; ++draw)
+    EXPECT_EQ(Children_Of_Draw(draw), children[draw - 1]) << "draw " << draw;
   const struct {
     std::int32_t fights, bonus;
   } horses[] = {{3, 0}, {4, 1}, {10, 2}, {14, 4}, {100, 25}, {31990, 10}, {31999, 1}, {32000, 0}};

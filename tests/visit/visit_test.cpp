@@ -9,6 +9,7 @@
 #include "support/event_paths.hpp"
 #include "support/visit_run.hpp"
 #include "text/numbers.hpp"
+#include "visit/startup.hpp"
 
 namespace murk::test {
 namespace {
@@ -19,6 +20,20 @@ bool Contains(const std::string& text, const std::string& part) {
 
 std::string Time_File(int year, int month, int day) {
   return Maintenance_Date_Bytes(year, month, day);
+}
+
+TEST(Start_Rules, The_Amulet_One_Time_In_Four_And_Two_Digit_Vault_Codes) {
+  // Found on a 2 of 0 to 3; the stranger is met on every other draw.
+  const bool found[] = {false, false, true, false};
+  ASSERT_EQ(std::size(found), std::size_t{Amulet_Draws});  // one for every draw
+  for (int draw = 0; draw < Amulet_Draws; ++draw)
+    EXPECT_EQ(Amulet_Found(draw), found[draw]) << "draw " << draw;
+  const struct {
+    int draw;
+    const char* code;
+  } codes[] = {{0, "00"}, {9, "09"}, {10, "10"}, {Vault_Code_Draws - 1, "98"}};
+  for (const auto& row : codes)
+    EXPECT_EQ(Vault_Code_Of(row.draw), row.code) << "draw " << row.draw;
 }
 
 TEST(Visit, First_Visit_Meets_The_Stranger_Enters_And_Leaves) {
