@@ -104,7 +104,6 @@ Hall_Night Settle_Hall_Night(Session& session) {
   Write_News(session, "  `0" + lord.Name() + " `%was `@KILLED `%over at `#\"Murkhollow`2!\" ",
              "  `0The `%" + session.Class_Word +
                  " `0was executed for `#Adultery `0at `%Leland's orders! ");
-  Red_Dragon_News(session);
   return night;
 }
 

@@ -30,6 +30,7 @@
 #include "lair/zelda.hpp"
 #include "text/coded_text.hpp"
 #include "text/numbers.hpp"
+#include "text/program_end.hpp"
 
 namespace murk {
 namespace {
@@ -260,7 +261,15 @@ void Show_Menu(Session& session) {
 void Run_Option(Session& session, const Lair_Option& option) {
   if (option.waits) session.door.Door_Delay(1500);
   if (option.entry_check && !option.entry_check(session)) return;
-  if (option.action) option.action(session);
+  if (!option.action) return;
+  try {
+    option.action(session);
+  } catch (const Program_End&) {
+    // A caller who hangs up between a death in the event and the farewell that tells of it
+    // still has the death's news.
+    Red_Dragon_News(session);
+    throw;
+  }
 }
 
 void Repair_On_The_Way_Out(Session& session) {
@@ -335,6 +344,7 @@ void Leave_Lair(Session& session, Leaving kind) {
                     "  `%You are an unlucky warrior!  You got `@KILLED `%during your visit`0! ");
     Door_Print_Line(door, "  `%Perhaps your luck will be better tomorrow, `$" + name + "`%.");
     door.Door_Delay(3000);
+    Red_Dragon_News(session);
   }
   session.player.Spouse_Num() = session.lord.Married_To();
   if (kind == Leaving::Died || kind == Leaving::After_Rescue) Short_Exit(session);
@@ -342,11 +352,18 @@ void Leave_Lair(Session& session, Leaving kind) {
 }
 
 void Red_Dragon_News(Session& session) {
-  if (session.random.Draw(4) + 1 != 3) return;
+  Lair_State& lair = Lair(session);
+  if (!lair.Killed_In_Lair || lair.Red_Dragon_Drawn) return;
+  lair.Red_Dragon_Drawn = true;
+  if (!Red_Dragon_Seen(session.random.Draw(Red_Dragon_Draws) + 1)) return;
   Write_News(session,
              "  `!Witnesses saw the `@Red Dragon `!eating `0" + session.lord.Name() + "'s corpse",
              std::string("  `!today.  ") + (session.Is_Female ? "She" : "He") +
                  " really screwed up over at `#Alec McCour's `0Lair`%!! ");
+}
+
+bool Red_Dragon_Seen(int draw) {
+  return draw == 3;
 }
 
 void Full_Exit(Session& session) {

@@ -48,10 +48,17 @@ std::span<const Lair_Option> Lair_Menu_Options();
 // `allowed` (upper case), echoed.
 char Event_Choice(Session& session, const char* allowed);
 [[noreturn]] void Leave_Lair(Session& session, Leaving kind);
-// For a player killed in the Lair, one time in four: the news that the Red Dragon was seen eating
-// the corpse. Written with the death and its costs, before the pauses that tell of them, so the
-// way out (Leave_Lair) only tells of the death.
+// The news, one time in four, that the Red Dragon was seen eating the corpse of a player killed
+// in the Lair: drawn and written once a visit for every player Killed_In_Lair marks dead, after
+// the farewell of Leave_Lair, or when the caller hangs up before it (the Lair menu sees to that
+// for every way of dying in an event); nothing for a living player.
 void Red_Dragon_News(Session& session);
+
+// The way out's rules.
+
+// The Red Dragon seen: a draw of 1 to Red_Dragon_Draws (4) on a 3, one time in four.
+inline constexpr int Red_Dragon_Draws = 4;
+bool Red_Dragon_Seen(int draw);
 [[noreturn]] void Full_Exit(Session& session);
 [[noreturn]] void Short_Exit(Session& session);
 

@@ -26,6 +26,7 @@ struct Lair_State {
   int Horse_Status = 0;
   bool Fled_In_Fear = false;      // ran from the stranger at the entrance
   bool Killed_In_Lair = false;    // an event killed the player in this visit
+  bool Red_Dragon_Drawn = false;  // the Red Dragon news of that death was drawn
   bool Conan_Healed_Now = false;  // the last Conan_Heal healed (see there)
 };
 

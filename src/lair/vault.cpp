@@ -93,7 +93,6 @@ void Settle_Bust(Session& session, Vault_Result& result) {
                  "  `%The guards also got `0HALF `%of `!" + lord.Name() + "'s `0Gems`#!",
                  "  `%That visit to the `0Lair's Vault `%cost `%the scalawag severely`#!",
                  News_Rule);
-      Red_Dragon_News(session);
     }
   } else {
     result.kind = Vault_Result::Kind::Thrown_Out;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/lord_host.hpp"
+#include "lair/lair_menu.hpp"
 #include "lair/lair_state.hpp"
 #include "support/event_paths.hpp"
 #include "support/visit_fixture.hpp"
@@ -121,8 +122,10 @@ TEST(Hall_Of_Illusions, Hanging_Up_In_Any_Pause_Leaves_All_Of_The_Night_Or_None)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto visit = [&](int hang_up_in_pause) {
-      auto v = std::make_unique<Lair_Visit>(
-          test::Visit_Setup{.info = {.fairy = c.fairy}, .delay_scale = 1, .keys = "KVY"});
+      // Chosen from the menu, as a caller does; the seed sees the Red Dragon after a death (its
+      // first draw is a 3).
+      auto v = std::make_unique<Lair_Visit>(test::Visit_Setup{
+          .info = {.fairy = c.fairy}, .delay_scale = 1, .seed = 7, .keys = "HKVY"});
       v->Script().Hang_Up_In_Pause(hang_up_in_pause);
       Lord_Player& lord = v->session.lord;
       lord.Hit_Points() = 95;
@@ -138,19 +141,20 @@ TEST(Hall_Of_Illusions, Hanging_Up_In_Any_Pause_Leaves_All_Of_The_Night_Or_None)
     };
     const std::unique_ptr<Lair_Visit> whole = visit(0);
     const std::string before = whole->Stored_State();
-    whole->Run(Hall_Of_Illusions);
+    whole->Run(Lair_Menu);
     EXPECT_TRUE(whole->Shows(c.seen));
     const std::string after = whole->Stored_State();
     const int pauses = whole->Script().Pauses();
-    ASSERT_GT(pauses, 5);
+    ASSERT_GT(pauses, 7);
     for (int n = 1; n <= pauses; ++n) {
       SCOPED_TRACE("hung up in pause " + std::to_string(n) + " of " + std::to_string(pauses));
       const std::unique_ptr<Lair_Visit> cut = visit(n);
-      EXPECT_TRUE(cut->Run(Hall_Of_Illusions));
+      EXPECT_TRUE(cut->Run(Lair_Menu));
       const std::string stored = cut->Stored_State();
       EXPECT_TRUE(stored == before || stored == after) << stored;
-      // The price is paid after five pauses: two at the door, two at the offer, one at the answer.
-      EXPECT_EQ(stored == after, n > 5);
+      // The price is paid after seven pauses: the menu's two, two at the door, two at the offer
+      // and one at the answer.
+      EXPECT_EQ(stored == after, n > 7);
     }
   }
 }

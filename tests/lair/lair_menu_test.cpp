@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -221,6 +223,75 @@ TEST(Lair_Menu, Every_Way_Through_Its_Own_Options_Shows_Its_Screens) {
       {"lair_menu_vault_codes_denied", Lair_Menu, "", "", "*", 1, nullptr, test_bbs},
   };
   test::Expect_Paths_Match_Goldens(paths);
+}
+
+// Every way to die in the Lair brings, one time in four, the news that the Red Dragon was seen
+// eating the corpse: written once, after the farewell's wait, or when the caller hangs up in it.
+TEST(Leave_Lair, The_Red_Dragon_News_Of_Every_Way_To_Die_Survives_A_Hang_Up_In_The_Farewell) {
+  const char* const news = "  `!Witnesses saw the `@Red Dragon `!eating `0Tess's corpse\r\n";
+  const struct {
+    const char* way;
+    const char* keys;
+    std::uint64_t seen, unseen;  // seeds whose Red Dragon draw is a 3, and is not
+    bool fairy_flies_off;        // a fairy that rescued the player earlier today
+  } ways[] = {
+      // The vault's seeds bust the robbery first (draws of 6 and 2).
+      {"beaten to death in the vault", "1T7\r42\r0\r", 1, 5, false},
+      {"beaten to death in the vault, the fairy flying off", "1T7\r42\r0\r", 1, 5, true},
+      {"executed in the Hall of Illusions", "HKVY", 7, 1, false},
+      {"executed in the Hall of Illusions, the fairy flying off", "HKVY", 7, 1, true},
+  };
+  for (const auto& way : ways) {
+    for (const bool seen : {true, false}) {
+      for (const bool hang_up : {false, true}) {
+        SCOPED_TRACE(std::string(way.way) + (seen ? ", seen" : ", not seen") +
+                     (hang_up ? ", hung up in the farewell" : ""));
+        auto visit = [&](int hang_up_in_pause) {
+          test::Visit_Setup setup{
+              .players = Tess("Hit_Points = 50\nHit_Max = 100\nGold = 101\nGems = 11\n"),
+              .module_fields = way.fairy_flies_off ? "Fairy_Rescued = 1\n" : "",
+              .delay_scale = 1,
+              .seed = seen ? way.seen : way.unseen,
+              .keys = way.keys};
+          setup.info.fairy = way.fairy_flies_off;
+          auto v = std::make_unique<Lair_Visit>(std::move(setup));
+          v->Script().Hang_Up_In_Pause(hang_up_in_pause);
+          EXPECT_TRUE(v->Run(Lair_Menu));
+          return v;
+        };
+        std::unique_ptr<Lair_Visit> v = visit(0);
+        if (hang_up) {
+          // The farewell's wait is the first pause once its lines are out.
+          const std::size_t farewell = v->Output().find("You are an unlucky warrior!");
+          ASSERT_NE(farewell, std::string::npos) << v->Transcript();
+          const std::vector<std::size_t>& pauses = v->Script().Output_At_Pauses();
+          const auto wait = std::find_if(pauses.begin(), pauses.end(),
+                                         [&](std::size_t at) { return at > farewell; });
+          ASSERT_NE(wait, pauses.end());
+          v = visit(static_cast<int>(wait - pauses.begin()) + 1);
+          EXPECT_TRUE(v->Shows("Perhaps your luck will be better tomorrow, Tess."));
+          EXPECT_FALSE(v->Shows("Checking your LORD stats")) << "the caller hung up later";
+        }
+        EXPECT_EQ(v->Lord().Dead(), Lord_Yes);
+        const std::string written = v->News();
+        std::size_t times = 0;
+        for (std::size_t at = written.find(news); at != std::string::npos;
+             at = written.find(news, at + 1))
+          ++times;
+        EXPECT_EQ(times, seen ? 1u : 0u) << written;
+      }
+    }
+  }
+}
+
+TEST(Leave_Lair_Rules, The_Red_Dragon_Is_Seen_On_A_3_Of_1_To_4) {
+  const struct {
+    int draw;
+    bool seen;
+  } draws[] = {{1, false}, {2, false}, {3, true}, {4, false}};
+  ASSERT_EQ(std::size(draws), std::size_t{Red_Dragon_Draws});  // one row for every draw
+  for (const auto& row : draws)
+    EXPECT_EQ(Red_Dragon_Seen(row.draw), row.seen) << "draw " << row.draw;
 }
 
 }  // namespace

@@ -265,7 +265,9 @@ TEST(The_Vault, Hanging_Up_In_Any_Pause_Leaves_All_Of_The_Outcome_Or_None) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto visit = [&](int hang_up_in_pause) {
-      Visit_Setup setup = Setup_With(Right_Codes, Seed_Drawing(1), c.fairy);
+      // Chosen from the menu, as a caller does. The seed busts the robbery (a draw of 1) and then,
+      // for a death, sees the Red Dragon (its draw after it is a 3).
+      Visit_Setup setup = Setup_With(std::string("1") + Right_Codes, Seed_Drawing(1), c.fairy);
       setup.delay_scale = 1;  // the pauses reach the script, which counts them
       auto v = std::make_unique<Lair_Visit>(std::move(setup));
       v->Script().Hang_Up_In_Pause(hang_up_in_pause);
@@ -284,19 +286,20 @@ TEST(The_Vault, Hanging_Up_In_Any_Pause_Leaves_All_Of_The_Outcome_Or_None) {
     };
     const std::unique_ptr<Lair_Visit> whole = visit(0);
     const std::string before = whole->Stored_State();
-    EXPECT_TRUE(whole->Run(The_Vault));
+    EXPECT_TRUE(whole->Run(Lair_Menu));
     EXPECT_TRUE(whole->Shows(c.seen));
     const std::string after = whole->Stored_State();
     const int pauses = whole->Script().Pauses();
-    ASSERT_GT(pauses, 2);
+    ASSERT_GT(pauses, 4);
     for (int n = 1; n <= pauses; ++n) {
       SCOPED_TRACE("hung up in pause " + std::to_string(n) + " of " + std::to_string(pauses));
       const std::unique_ptr<Lair_Visit> cut = visit(n);
-      EXPECT_TRUE(cut->Run(The_Vault));
+      EXPECT_TRUE(cut->Run(Lair_Menu));
       const std::string stored = cut->Stored_State();
       EXPECT_TRUE(stored == before || stored == after) << stored;
-      // The draw comes after the first two pauses (the choice's and the walk to the lock).
-      EXPECT_EQ(stored == after, n > 2);
+      // The draw comes after the first four pauses: the menu's two, the choice's and the walk to
+      // the lock.
+      EXPECT_EQ(stored == after, n > 4);
     }
   }
 }

@@ -74,6 +74,7 @@ Wait_Result Script_Transport::Receive(std::string& into, int timeout_ms) {
 
 Wait_Result Script_Transport::Pause(int ms) {
   paused_ms_ += ms;
+  output_at_pauses_.push_back(output_.size());
   return ++pauses_ == hang_up_in_pause_ ? Wait_Result::Hangup : Wait_Result::Timeout;
 }
 

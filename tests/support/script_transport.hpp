@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/screen_model.hpp"
 #include "text/transport.hpp"
@@ -49,6 +50,8 @@ class Script_Transport final : public Transport {
   // Milliseconds of every pause asked for, after the door's scaling, and how many there were.
   long long Paused_Ms() const { return paused_ms_; }
   int Pauses() const { return pauses_; }
+  // How much of the output had been written at each pause, in order.
+  const std::vector<std::size_t>& Output_At_Pauses() const { return output_at_pauses_; }
   bool Exhausted() const { return steps_.empty(); }
   std::size_t Keys_Left() const;
 
@@ -64,6 +67,7 @@ class Script_Transport final : public Transport {
   int sends_ = 0;
   long long paused_ms_ = 0;
   int pauses_ = 0;
+  std::vector<std::size_t> output_at_pauses_;
   int hang_up_in_pause_ = 0;
 };
 
