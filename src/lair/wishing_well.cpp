@@ -301,8 +301,6 @@ void Status_Wish(Session& session, Wish_Visit& visit, char key) {
     case 'Q':
       session.Is_Female = lord.Sex() != Lord_Female;
       lord.Sex() = session.Is_Female ? Lord_Female : 0;
-      Write_News(session, Well_Headline(session, false),
-                 "  `0The warrior was granted a `%Sex Change.  `!Weird wish, that one.");
       Grant(visit, Status_Kind::Sex_Change);
       break;
     case 'R':
@@ -542,6 +540,10 @@ void Wish_Status_Text(Session& session, const Wish_Visit& visit) {
       Door_Blank_Lines(door, 1);
       Door_Print_Line(door, "  `%Your armour has been magically altered to fit your new body`0!");
       Door_Print_Line(door, "  `%Naturally, you check yourself out in a nearby mirror. `@<G> ");
+      // Written as the news is told: nothing waits between the change and this screen, so a
+      // caller who hangs up cannot come between them.
+      Write_News(session, Well_Headline(session, false),
+                 "  `0The warrior was granted a `%Sex Change.  `!Weird wish, that one.");
       break;
     case Status_Kind::Flirt_Bard:
       Door_Print_Line(door, bard_return);
@@ -632,9 +634,10 @@ void Wishing_Well(Session& session) {
   else
     Status_Wish(session, visit, key);
 
-  // What the wish granted, its count and its news are stored before anything is shown, and
-  // before the pause in which a fairy is given to LORD (which reads it from the drop file): a
-  // caller who hangs up in it has neither a free fairy nor a lost wish.
+  // What the wish granted, its count and its news (but the sex change's, written with the screen
+  // that tells of it) are stored before anything is shown, and before the pause in which a fairy
+  // is given to LORD (which reads it from the drop file): a caller who hangs up in it has neither
+  // a free fairy nor a lost wish.
   if (visit.counts) Count_Up(session.player.Wishes_Today(), 1);
   Store_Lord_Player_On(session);
   Save_Player_Record(session);
