@@ -81,7 +81,7 @@ std::string describe(const std::string& operation, const std::string& path, int 
 
 }  // namespace
 
-Io_Error::Io_Error(std::string operation, std::string path, int error, std::string detail)
+Io_Error::Io_Error(std::string operation, std::string path, int error, const std::string& detail)
     : std::runtime_error(describe(operation, path, error, detail)),
       operation_(std::move(operation)),
       path_(std::move(path)),

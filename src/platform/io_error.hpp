@@ -16,7 +16,7 @@ inline constexpr int Past_The_Limit = -2;
 class Io_Error : public std::runtime_error {
  public:
   // `detail` says more than the error's own words (what the name is, how large the file is).
-  Io_Error(std::string operation, std::string path, int error, std::string detail = {});
+  Io_Error(std::string operation, std::string path, int error, const std::string& detail = {});
 
   const std::string& operation() const { return operation_; }
   const std::string& path() const { return path_; }

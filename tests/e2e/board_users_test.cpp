@@ -39,7 +39,7 @@ struct Board {
   }
   // The program linked into the module directory, as the guide lays a door directory out.
   std::string Link(const std::string& program) const {
-    const std::string link = game.module_dir + program;
+    std::string link = game.module_dir + program;
     fs::create_symlink(std::string(MURK_BIN_DIR) + "/" + program, link);
     Give_To(link, Bbs_User);
     return link;

@@ -192,7 +192,7 @@ TEST_F(Windows_Console, Install_Dialogs_Write_The_Entry_And_Put_The_Console_Back
 // MURKEDIT.EXE: a field changed in its box is in MURKPLAY.DAT at once.
 TEST_F(Windows_Console, The_Editor_Writes_An_Edit_To_The_Database) {
   Temp_Dir root("murk-wine");
-  const std::string module_dir = root.Path();
+  const std::string& module_dir = root.Path();
   std::filesystem::copy_file(bin_ + "/MURKEDIT.EXE", module_dir + "MURKEDIT.EXE");
   Replace_File(module_dir + "MURKEDIT.CFG", "\r\n");
   Player_Record tess = Module_Player("Tess Tester", "Tess", 0);

@@ -39,7 +39,7 @@ class With_Umask {
 std::string Board_Dir(const Temp_Dir& root, const std::string& name, uid_t uid, gid_t gid,
                       mode_t mode) {
   ::chmod(root.Path().c_str(), 0755);
-  const std::string dir = root / (name + "/");
+  std::string dir = root / (name + "/");
   ::mkdir(dir.c_str(), 0700);
   ::chown(dir.c_str(), uid, gid);
   ::chmod(dir.c_str(), mode);
