@@ -2,6 +2,9 @@
 // from a script (nothing to wait for), with its command line; and the database it writes opened
 // by the real module on a player's visit.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <csignal>
 
 #include <chrono>
 #include <filesystem>
@@ -103,6 +106,34 @@ TEST(Convmurk_At_The_Terminal, Converts_With_Colours_And_Pauses_Then_A_Visit_Use
     for (std::size_t i = 1; i < records.size(); ++i)
       EXPECT_EQ(records[i], Expected_Conversion(old[i])) << "record " << i;
   }
+}
+
+// What the sysop meets when MK27PLAY.DAT is a FIFO, or when the converter is killed: the lines
+// up to then on the screen at once, an end at once with its code, and nothing written.
+TEST(Convmurk_At_The_Terminal, A_Fifo_Or_A_Signal_Ends_It_At_Once_And_Nothing_Is_Written) {
+  E2e_Game game;
+  const std::string converter = Install_Converter(game.module_dir);
+  Replace_File(game.module_dir + "MURKPLAY.DAT", "previous");
+  ASSERT_EQ(::mkfifo((game.module_dir + "MK27PLAY.DAT").c_str(), 0666), 0);
+  {
+    E2e_Driver sysop(E2e_Driver::Mode::Pty);
+    sysop.Start(Launch{converter, {}, {{"LC_ALL", "C"}}, "/"});
+    EXPECT_EQ(sysop.Wait_Exit(std::chrono::seconds(10)), 5);
+    const std::string screen = sysop.Screen_Text();
+    EXPECT_NE(screen.find("Searching for file:"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("it is a FIFO, not a regular file"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("MURKPLAY.DAT was not changed."), std::string::npos) << screen;
+  }
+  std::filesystem::remove(game.module_dir + "MK27PLAY.DAT");
+
+  Replace_File(game.module_dir + "MK27PLAY.DAT", Old_Database_Bytes(Old_Records(45)));
+  E2e_Driver sysop(E2e_Driver::Mode::Pty);
+  sysop.Start(Launch{converter, {}, {{"LC_ALL", "C"}}, "/"});
+  ASSERT_TRUE(sysop.Wait_For("<PAUSE>"));
+  sysop.Signal(SIGTERM);
+  EXPECT_EQ(sysop.Wait_Exit(std::chrono::seconds(10)), 130);
+  EXPECT_EQ(Read_File(game.module_dir + "MURKPLAY.DAT"), "previous");
+  EXPECT_FALSE(std::filesystem::exists(game.module_dir + "MURKPLAY.OLD"));
 }
 
 // The converter's output and exit code with standard input and output no terminal (the driver's
