@@ -80,6 +80,20 @@ Button_Face Face_Of(Button button) {
   return face;
 }
 
+static_assert(Widest_Message_Line == Console_Screen::Columns - 2 - 2 * Margin,
+              "a box as wide as the screen: its frame and margins, and the text");
+
+std::string Broken_Message_Line(std::string_view line) {
+  std::string broken;
+  while (line.size() > Widest_Message_Line) {
+    broken.append(line.substr(0, Widest_Message_Line));
+    broken += '|';
+    line.remove_prefix(Widest_Message_Line);
+  }
+  broken.append(line);
+  return broken;
+}
+
 std::vector<std::string> Message_Lines(std::string_view text) {
   text = text.substr(0, Short_String_Length);
   std::vector<std::string> lines;

@@ -30,6 +30,11 @@ Button_Face Face_Of(Button button);
 // The message text split at each '|' ("a||b" is three lines, the middle one empty), after the
 // text is cut to a short string's length.
 std::vector<std::string> Message_Lines(std::string_view text);
+// The widest line of a message box that the screen shows whole; a wider one is cut.
+inline constexpr std::size_t Widest_Message_Line = 74;
+// A line broken with '|' where it would pass Widest_Message_Line, so a box shows all of it (a
+// long path, say).
+std::string Broken_Message_Line(std::string_view line);
 
 // A box on the screen: its top left corner (from 1) and its size, frame included.
 struct Box_Place {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/console_screen.hpp"
+#include "console/dialog_boxes.hpp"
 #include "core/session.hpp"
 #include "editor/editor_config.hpp"
 #include "editor/record_edits.hpp"
@@ -14,18 +15,8 @@
 namespace murk {
 namespace {
 
-// The widest line a message box shows whole: the screen less its frame and margins.
-constexpr std::size_t Widest_Message_Line = Console_Screen::Columns - 6;
-
 constexpr const char* All_Keys = "1234567890ABCDEFGHIJKLMNOPQXY][*";
 constexpr const char* Empty_Database_Keys = "Q][";
-
-// A line of a message box, broken where it would be cut.
-std::string broken(std::string line) {
-  for (std::size_t at = Widest_Message_Line; at < line.size(); at += Widest_Message_Line + 1)
-    line.insert(at, "|");
-  return line;
-}
 
 }  // namespace
 
@@ -220,10 +211,11 @@ void Player_Editor::new_day() {
 }
 
 void Player_Editor::credits() {
-  dialogs_.Dialog_Message(" Murkhollow Player Database Editor Credits: ",
-                          std::string("MURKEDIT.EXE ") + Editor_Version + "|By " + Author_Name +
-                              ", for Murkhollow" + Version_Text + "||" +
-                              broken("** Database Path: " + Resolve_Path(options_.database)));
+  dialogs_.Dialog_Message(
+      " Murkhollow Player Database Editor Credits: ",
+      std::string("MURKEDIT.EXE ") + Editor_Version + "|By " + Author_Name + ", for Murkhollow" +
+          Version_Text + "||" +
+          Broken_Message_Line("** Database Path: " + Resolve_Path(options_.database)));
 }
 
 bool Player_Editor::write(const Change& change, const Editor_Field* repaint) {

@@ -56,8 +56,10 @@ struct Sysop_Context {
   // The program by its absolute path as started: the name LORD's entry gives it, and the one the
   // module gives itself in a sleeper's wake-up line. A symbolic link is kept as such.
   std::string Program_Path() const;
-  // A message box that tells of a fault or a risk; in the scripted form also a line on `alerts`.
-  void Alert(std::string_view title, std::string_view text);
+  // A message box that tells of a fault or a risk; in the scripted form also a line on `alerts`,
+  // of `line_text` when given (the box's text broken for the screen, say, where the line holds it
+  // whole).
+  void Alert(std::string_view title, std::string_view text, std::string_view line_text = {});
 };
 
 }  // namespace murk

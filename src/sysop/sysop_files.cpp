@@ -9,6 +9,7 @@
 #include "common/file_limits.hpp"
 #include "common/lock_file.hpp"
 #include "common/sysop_log.hpp"
+#include "console/dialog_boxes.hpp"
 #include "core/wake_up_command.hpp"
 #include "platform/files.hpp"
 #include "platform/io_error.hpp"
@@ -37,10 +38,11 @@ std::string One_Line(std::string_view text) {
   return line;
 }
 
-void Sysop_Context::Alert(std::string_view title, std::string_view text) {
+void Sysop_Context::Alert(std::string_view title, std::string_view text,
+                          std::string_view line_text) {
   if (alerts != nullptr)
-    *alerts << "murkhol3 " << command << ": " << One_Line(title) << " " << One_Line(text)
-            << std::endl;
+    *alerts << "murkhol3 " << command << ": " << One_Line(title) << " "
+            << One_Line(line_text.empty() ? text : line_text) << std::endl;
   dialogs.Dialog_Message(title, text);
 }
 
@@ -229,24 +231,56 @@ bool Starts_This_Program(std::string_view command_line, const std::string& progr
   return same_name && Same_Directory(Directory_Of(found), Directory_Of(program_path));
 }
 
+namespace {
+
+// The texts of as few message boxes as show `text` whole, in its order: each no longer than a box
+// takes, its lines (split at '|', and no wider than a box shows) never split between two boxes.
+std::vector<std::string> boxes_for(std::string_view text) {
+  std::vector<std::string> boxes;
+  std::string box;
+  for (bool first = true;; first = false) {
+    const std::size_t bar = text.find('|');
+    const std::string_view line = text.substr(0, bar);
+    if (!first && box.size() + 1 + line.size() > Short_String_Length) {
+      boxes.push_back(std::move(box));
+      box = std::string(line);
+    } else {
+      if (!first) box += '|';
+      box += line;
+    }
+    if (bar == std::string_view::npos) break;
+    text.remove_prefix(bar + 1);
+  }
+  boxes.push_back(std::move(box));
+  return boxes;
+}
+
+}  // namespace
+
 void Check_Entry_Paths(Sysop_Context& context, const std::string& program,
                        const std::string& lord_dir) {
-  // Short texts, so the paths at their end still fit the box's 255 characters.
   const std::string title = " MURKHOL3 PATH WARNING: ";
-  const std::string paths = "||Program:  " + program + "|LORD Path:  " + lord_dir;
+  // The paths are what the warning is for: broken where a line would pass the box's width, and
+  // on in a box of their own when the warning's is full; whole on the line for standard error.
+  const auto warn = [&](const std::string& why) {
+    const std::vector<std::string> boxes =
+        boxes_for(why + "||" + Broken_Message_Line("Program:  " + program) + "|" +
+                  Broken_Message_Line("LORD Path:  " + lord_dir));
+    context.Alert(title, boxes.front(),
+                  why + "||Program:  " + program + "|LORD Path:  " + lord_dir);
+    for (std::size_t n = 1; n < boxes.size(); ++n)
+      context.dialogs.Dialog_Message(title, boxes[n]);
+  };
   if (program.find_first_of(" *") != std::string::npos ||
       lord_dir.find_first_of(" *") != std::string::npos)
-    context.Alert(title,
-                  "LORD splits its command lines at blanks and puts |the node number in place of "
-                  "'*': it cannot run |the entry as written. Use other paths." +
-                      paths);
+    warn(
+        "LORD splits its command lines at blanks and puts |the node number in place of '*': it "
+        "cannot run |the entry as written. Use other paths.");
   if (Wake_Up_Command_Fits(program, lord_dir)) return;
-  context.Alert(title, "The Inn's wake-up line would be " +
-                           std::to_string(Wake_Up_Command(program, lord_dir).size()) +
-                           " characters long; |LORD keeps " + std::to_string(Out_File_Line_Max) +
-                           ", so a player asleep at the Inn |could not be woken. Use shorter "
-                           "paths." +
-                           paths);
+  warn("The Inn's wake-up line would be " +
+       std::to_string(Wake_Up_Command(program, lord_dir).size()) +
+       " characters long; |LORD keeps " + std::to_string(Out_File_Line_Max) +
+       ", so a player asleep at the Inn |could not be woken. Use shorter paths.");
 }
 
 }  // namespace murk

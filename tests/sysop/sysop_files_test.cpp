@@ -7,12 +7,14 @@
 #include <sstream>
 
 #include "common/lock_file.hpp"
+#include "console/dialog_boxes.hpp"
 #include "console/scripted_dialogs.hpp"
 #include "core/wake_up_command.hpp"
 #include "platform/files.hpp"
 #include "support/visit_fixture.hpp"
 #include "sysop/plain_output.hpp"
 #include "sysop/uninstall.hpp"
+#include "text/numbers.hpp"
 
 namespace murk {
 namespace {
@@ -78,6 +80,38 @@ TEST(Append_Line, Keeps_The_Files_Own_Line_Ends) {
     if (c.before) Replace_File(path, *c.before);
     Append_Line(Lock_Context{}, path, {"x", "y"});
     EXPECT_EQ(Read_File(path), c.after);
+  }
+}
+
+// The warning exists to show the paths: its boxes show them whole however long they are, broken
+// where a line would pass the box's width (the line on standard error holds them unbroken).
+TEST(Entry_Paths, The_Warning_Shows_The_Paths_Whole) {
+  for (const std::size_t length : {60u, 120u, 230u}) {
+    SCOPED_TRACE(length);
+    const std::string program = "/" + std::string(length, 'p') + "/murkhol3";
+    const std::string lord_dir = "/bbs/" + std::string(length / 2, 'l') + " dir/";
+    std::ostringstream out, alerts;
+    Plain_Output screen(out);
+    Scripted_Dialogs dialogs({}, &out);
+    Sysop_Context context(dialogs, screen, program, Directory_Of(program));
+    context.command = "INSTALL";
+    context.alerts = &alerts;
+    Check_Entry_Paths(context, program, lord_dir);
+
+    std::string shown;
+    for (const auto& box : dialogs.Dialogs_Shown()) {
+      EXPECT_EQ(box.title, " MURKHOL3 PATH WARNING: ");
+      EXPECT_LE(box.text.size(), Short_String_Length) << "nothing cut from the box's text";
+      for (const std::string& line : Message_Lines(box.text)) {
+        EXPECT_LE(line.size(), Widest_Message_Line) << line;
+        shown += line;
+      }
+    }
+    EXPECT_NE(shown.find("Program:  " + program), std::string::npos) << shown;
+    EXPECT_NE(shown.find("LORD Path:  " + lord_dir), std::string::npos) << shown;
+    EXPECT_NE(alerts.str().find("Program:  " + program + " LORD Path:  " + lord_dir + "\n"),
+              std::string::npos)
+        << alerts.str();
   }
 }
 
