@@ -255,8 +255,8 @@ int Convert_Database(Converter_Console& console, const std::string& directory,
     code = Exit_Interrupted;
   } catch (const Io_Error& error) {
     code = error.run_time_code();
-    // "File not found" can only mean that the converter's directory went away (a missing input is
-    // told in words); it must not read as the cut-record code.
+    // "File not found" (a file that went away between a look and its use; a missing input is
+    // told in words) must not read as the cut-record code.
     if (code == Exit_Cut_Record) code = 3;
     console.Flush();
     errors << "convmurk: " << error.what() << "\n"

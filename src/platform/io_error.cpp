@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 namespace murk {
 namespace {
@@ -53,9 +55,21 @@ Dos_Error dos_error(int error, const std::string& operation) {
   return {writing ? 101 : 100, writing ? "disk write error" : "disk read error"};
 }
 
+// The error as DOS tells it: a name that is not there in a directory that is (file not found)
+// apart from one whose directory is not there (path not found).
+int as_dos_tells_it(int error, const std::string& path) {
+  if (error != ENOENT) return error;
+  const std::size_t slash = path.find_last_of(Path_Separators);
+  if (slash == std::string::npos) return error;
+  // The directory without its final separator, but for a root ("/", "C:\").
+  std::string dir = path.substr(0, slash == 0 || path[slash - 1] == ':' ? slash + 1 : slash);
+  std::error_code failed;
+  return dir.empty() || std::filesystem::is_directory(dir, failed) ? error : ENOTDIR;
+}
+
 std::string describe(const std::string& operation, const std::string& path, int error,
                      const std::string& detail) {
-  Dos_Error dos = dos_error(error, operation);
+  Dos_Error dos = dos_error(as_dos_tells_it(error, path), operation);
   std::string dir;
   std::string name = path;
   auto slash = path.find_last_of(Path_Separators);
@@ -85,10 +99,11 @@ Io_Error::Io_Error(std::string operation, std::string path, int error, const std
     : std::runtime_error(describe(operation, path, error, detail)),
       operation_(std::move(operation)),
       path_(std::move(path)),
-      error_(error) {}
+      error_(error),
+      run_time_code_(dos_error(as_dos_tells_it(error, path_), operation_).code) {}
 
 int Io_Error::run_time_code() const {
-  return dos_error(error_, operation_).code;
+  return run_time_code_;
 }
 
 }  // namespace murk

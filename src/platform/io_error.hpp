@@ -21,13 +21,15 @@ class Io_Error : public std::runtime_error {
   const std::string& operation() const { return operation_; }
   const std::string& path() const { return path_; }
   int error() const { return error_; }
-  // The DOS run-time error number that matches the failure (2 file not found, 5 access denied ...).
+  // The DOS run-time error number that matches the failure (2 file not found, 3 path not found,
+  // 5 access denied ...), as it was when the failure happened.
   int run_time_code() const;
 
  private:
   std::string operation_;
   std::string path_;
   int error_;
+  int run_time_code_;
 };
 
 }  // namespace murk

@@ -1,10 +1,12 @@
 #include "platform/files.hpp"
 
 #include <gtest/gtest.h>
+
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <csignal>
 #include <filesystem>
@@ -290,14 +292,28 @@ TEST(Files, Reads_Stop_At_Their_Limit) {
   EXPECT_EQ(Read_File(path), "line 1\r\n");
 }
 
+// As DOS tells them: a file that is not there (2) from one whose directory is not there (3).
 TEST(Files, Failures_Name_The_Operation_And_The_File) {
   Temp_Dir dir;
-  try {
-    Read_File(dir / "MURKPLAY.DAT");
-    FAIL() << "no error";
-  } catch (const Io_Error& error) {
-    EXPECT_EQ(std::string(error.what()),
-              "Run-time error 2 (file not found) opening MURKPLAY.DAT in " + dir.Path());
+  const struct {
+    std::string path;
+    int code;
+    std::string said;
+  } cases[] = {
+      {dir / "MURKPLAY.DAT", 2,
+       "Run-time error 2 (file not found) opening MURKPLAY.DAT in " + dir.Path()},
+      {dir / "gone/MURKPLAY.DAT", 3,
+       "Run-time error 3 (path not found) opening MURKPLAY.DAT in " + dir.Path() + "gone/"},
+  };
+  for (const auto& c : cases) {
+    try {
+      Read_File(c.path, 1024);
+      ADD_FAILURE() << "no error for " << c.path;
+    } catch (const Io_Error& error) {
+      EXPECT_EQ(std::string(error.what()), c.said);
+      EXPECT_EQ(error.run_time_code(), c.code);
+      EXPECT_EQ(error.error(), ENOENT) << "the system's own error stays";
+    }
   }
 }
 
