@@ -39,7 +39,7 @@ std::optional<Igm_Config> Current_Settings(const std::string& program_dir) {
 
 void End_Sysop_Command(Sysop_Context& context, int wait_ms, int code) {
   context.screen.Door_Delay(wait_ms);
-  throw Program_End{code};
+  throw Sysop_Command_End{{code}};
 }
 
 void Configure(Sysop_Context& context) {

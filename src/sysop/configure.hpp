@@ -5,6 +5,7 @@
 
 #include "common/igm_config.hpp"
 #include "sysop/sysop_context.hpp"
+#include "text/program_end.hpp"
 
 // CONFIG: the sysop's LORD name, the BBS name and the two daily limits, changed in MURKHOL3.DAT.
 namespace murk {
@@ -18,6 +19,10 @@ std::optional<Igm_Config> Current_Settings(const std::string& program_dir);
 
 // Ends the program with Exit_Not_Installed when there is no configuration to change.
 void Configure(Sysop_Context& context);
+
+// How End_Sysop_Command ends the program: a command that has said why it ends, unlike a request
+// to end the program (Ctrl-C, a signal), which throws Program_End itself.
+struct Sysop_Command_End : Program_End {};
 
 // Waits as the command's last message asks the sysop to, then ends the program with `code`.
 [[noreturn]] void End_Sysop_Command(Sysop_Context& context, int wait_ms, int code);

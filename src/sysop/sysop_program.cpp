@@ -11,6 +11,7 @@
 #include "platform/files.hpp"
 #include "platform/io_error.hpp"
 #include "sysop/answered_once.hpp"
+#include "sysop/configure.hpp"
 #include "sysop/plain_output.hpp"
 #include "sysop/sysop_command.hpp"
 #include "sysop/sysop_options.hpp"
@@ -19,12 +20,21 @@
 namespace murk {
 namespace {
 
-// The command's run with what ends it early: the exit code, and any error as lines for `errors`.
-int Run(Sysop_Context& context, const std::string& command, std::ostream& errors) {
+// The exit steps' wait in the sysop modes: 2 seconds for the drop file there is none of, and 1.2
+// seconds more.
+constexpr int Closing_Wait_Ms = 3200;
+
+// The command's run with what ends it early: the exit code, and any error as lines for `errors`;
+// `interrupted` tells a request to end the program (Ctrl-C, a signal).
+int Run(Sysop_Context& context, const std::string& command, std::ostream& errors,
+        bool* interrupted = nullptr) {
   const std::string prefix = "murkhol3 " + command + ": ";
   try {
     Run_Sysop_Command(context, command);
+  } catch (const Sysop_Command_End& end) {
+    return end.code;
   } catch (const Program_End& end) {
+    if (interrupted != nullptr) *interrupted = true;
     return end.code;
   } catch (const Io_Error& error) {
     errors << prefix << error.what() << "\n";
@@ -72,11 +82,7 @@ int Full_Screen_Form(const Sysop_Start& start, Signal_Watch& signals) {
   try {
     const std::unique_ptr<Console_Screen> console =
         Open_Local_Console(signals, {.delay_scale = start.delay_scale});
-    Console_Dialogs dialogs(*console);
-    Sysop_Context context(dialogs, *console, start.program_file, start.program_dir);
-    context.command = start.command;
-    Watch_Console_Lock_Waits(context.locks, *console, signals);
-    code = Run(context, start.command, errors);
+    code = Run_Full_Screen(*console, start, signals, errors);
   } catch (const Console_Error& error) {
     std::cerr << "murkhol3 " << start.command << ": " << error.what()
               << " (the scripted form needs none: murkhol3 --help)\n";
@@ -87,6 +93,25 @@ int Full_Screen_Form(const Sysop_Start& start, Signal_Watch& signals) {
 }
 
 }  // namespace
+
+int Run_Full_Screen(Console_Screen& console, const Sysop_Start& start, Signal_Watch& signals,
+                    std::ostream& errors) {
+  Console_Dialogs dialogs(console);
+  Sysop_Context context(dialogs, console, start.program_file, start.program_dir);
+  context.command = start.command;
+  Watch_Console_Lock_Waits(context.locks, console, signals);
+  bool interrupted = false;
+  const int code = Run(context, start.command, errors, &interrupted);
+  if (!interrupted) {
+    try {
+      console.Door_Delay(Closing_Wait_Ms);
+      console.Clear_Screen();
+    } catch (const Program_End&) {
+      // Ended during the wait: the terminal is put back all the same.
+    }
+  }
+  return code;
+}
 
 int Sysop_Main(const Sysop_Start& start, Signal_Watch& signals) {
   Sysop_Options options;
