@@ -1,9 +1,12 @@
-// REMOVE's removal stage in-process on stand-in directories: how it rewrites LORD's 3RDPARTY.DAT.
+// REMOVE in-process on stand-in directories: how the removal rewrites LORD's 3RDPARTY.DAT, and
+// which data files the clean-up deletes.
 #include "sysop/uninstall.hpp"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "console/scripted_dialogs.hpp"
 #include "platform/files.hpp"
@@ -55,6 +58,59 @@ TEST(Uninstall, Rewrites_3rdparty_Only_When_It_Takes_An_Entry_Out) {
     EXPECT_EQ(Read_File(dirs.lord_dir + "3RDPARTY.CWR"), fill(c.before));
     EXPECT_EQ(Read_File(dirs.lord_dir + "3RDPARTY.BAK"), fill(c.before));
     EXPECT_TRUE(context.Removal_Done);
+  }
+}
+
+// The clean-up after the removal deletes each data file the sysop says Yes to, by its name in any
+// letter case, and keeps the rest.
+TEST(Uninstall, The_Clean_Up_Deletes_Each_Data_File_Said_Yes_To_And_Keeps_The_Others) {
+  const struct {
+    const char* title;               // of the box that asks
+    std::vector<const char*> files;  // what a Yes deletes
+  } questions[] = {
+      {" MURKPLAY.DAT DELETION: ", {"MURKPLAY.DAT", "murkplay.dat"}},
+      {" MURKBACK.DAT DELETION: ", {"MURKBACK.DAT"}},
+      {" MURKTIME.DAT DELETION: ", {"MURKTIME.DAT"}},
+      {" MURKTALK.TXT DELETION: ", {"MURKTALK.TXT", "MK-TRIM.TXT"}},
+      {" MK-USAGE.TXT DELETION: ", {"MK-USAGE.TXT"}},
+      {" MURKHOL3.DAT DELETION: ", {"MURKHOL3.DAT"}},
+      {" MURKEDIT.CFG DELETION: ", {"MURKEDIT.CFG"}},
+  };
+  // Each question answered Yes in a run of its own (and every other No), then the whole clean-up
+  // skipped.
+  for (std::size_t yes = 0; yes <= std::size(questions); ++yes) {
+    const bool skipped = yes == std::size(questions);
+    SCOPED_TRACE(skipped ? std::string("the data files skipped") : questions[yes].title);
+    Sysop_Dirs dirs;
+    for (const auto& question : questions)
+      for (const char* file : question.files)
+        if (!File_Exists(dirs.module_dir + file)) Replace_File(dirs.module_dir + file, "data");
+    Replace_File(dirs.module_dir + "OTHER.DAT", "not the module's");
+    std::vector<Scripted_Answer> answers = {skipped ? Scripted_Answer::Yes()
+                                                    : Scripted_Answer::No()};
+    for (std::size_t asked = 0; !skipped && asked < std::size(questions); ++asked)
+      answers.push_back(asked == yes ? Scripted_Answer::Yes() : Scripted_Answer::No());
+    answers.push_back(Scripted_Answer::Yes());  // and the OUT files are left alone
+    std::ostringstream out;
+    Plain_Output screen(out);
+    Scripted_Dialogs dialogs(answers, &out);
+    Sysop_Context context(dialogs, screen, dirs.program, dirs.module_dir);
+    Uninstall(context, dirs.program);
+    Clean_Up_Data_Files(context);
+    EXPECT_EQ(dialogs.Answers_Left(), 0u) << out.str();
+
+    for (std::size_t row = 0; row < std::size(questions); ++row)
+      for (const char* file : questions[row].files)
+        EXPECT_EQ(File_Exists(dirs.module_dir + file), row != yes) << file;
+    // The questions in their order, so each answer went to the box that asked about its files.
+    std::vector<std::string> asked, expected = {" MURKHOL3 CLEANUP QUERY: "};
+    for (const Scripted_Dialogs::Shown& shown : dialogs.Dialogs_Shown())
+      if (shown.answer == "Yes" || shown.answer == "No") asked.push_back(shown.title);
+    for (const auto& question : questions)
+      if (!skipped) expected.emplace_back(question.title);
+    expected.emplace_back(" MURKHOL3 CLEANUP QUERY: ");
+    EXPECT_EQ(asked, expected);
+    EXPECT_TRUE(File_Exists(dirs.module_dir + "OTHER.DAT"));
   }
 }
 
