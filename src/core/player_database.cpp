@@ -149,9 +149,8 @@ void Set_Aside_Partial_Record(Session& session) {
   Terminal& door = session.door;
   Door_Blank_Lines(door, 1);
   Door_Print_Line(door, "  `@NOTICE:  `0MURKPLAY.DAT `!" + what + ".");
-  Door_Print_Line(door,
-                  "  `!Those bytes were moved to `0MURKPLAY.BAD`!; the database keeps its `$" +
-                      std::to_string(whole_records) + " `!whole records.");
+  Door_Print_Line(door, "  `!Those bytes were moved to `0MURKPLAY.BAD`!, and the database keeps");
+  Door_Print_Line(door, "  `!its `$" + std::to_string(whole_records) + " `!whole records.");
   Door_Blank_Lines(door, 1);
 }
 
