@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "lair/lair_state.hpp"
+#include "platform/files.hpp"
 #include "support/event_paths.hpp"
 #include "support/visit_fixture.hpp"
 
@@ -212,6 +214,11 @@ TEST(Lair_Menu, Every_Reading_Of_The_Notices_Brings_The_Forest_Fight_Gift) {
 TEST(Lair_Menu, Every_Way_Through_Its_Own_Options_Shows_Its_Screens) {
   const auto author = [](test::Visit_Setup& setup) { setup.adjust_config = Author_Runs_The_Bbs; };
   const auto test_bbs = [](Session& session) { session.Test_Bbs = true; };
+  // MURKPLAY.DAT lost during the visit, its backup left: the next save restores it.
+  const auto database_lost = [](Session& session) {
+    Replace_File(session.paths.Backup_Db(), Read_File(session.paths.Player_Db()));
+    std::filesystem::remove(session.paths.Player_Db());
+  };
   const test::Event_Path paths[] = {
       // golden, what runs, Tess's LORD fields, her module record's fields, keys, seed, set-ups
       {"lair_menu_shown_again", Lair_Menu, "", "", "?"},
@@ -221,6 +228,8 @@ TEST(Lair_Menu, Every_Way_Through_Its_Own_Options_Shows_Its_Screens) {
       {"lair_menu_fast_exit", Lair_Menu, "", "", "X"},
       {"lair_menu_vault_codes", Lair_Menu, "", "", "*", 1, author, test_bbs},
       {"lair_menu_vault_codes_denied", Lair_Menu, "", "", "*", 1, nullptr, test_bbs},
+      {"lair_menu_database_restored_from_its_backup", Lair_Menu, "", "", "RN", 1, nullptr,
+       database_lost},
   };
   test::Expect_Paths_Match_Goldens(paths);
 }

@@ -258,6 +258,41 @@ TEST(Visit, Every_Way_Through_Shows_Its_Screens) {
   const auto sysop_player = [](Visit_Setup& setup) {
     setup.adjust_config = [](Igm_Config& config) { config.Sysop_Lord_Name = "Tess"; };
   };
+  // The record lookup's notices: a record of today whose name, number and spouse are out of date;
+  // a spouse taken since; sleepers in the Inn, the spouse among them; a database that does not
+  // hold the player yet, and one with half a record at its end.
+  const auto record_out_of_date = [](Visit_Fixture& visit) {
+    Player_Record record = visit.Record_For(0);
+    record.set_Lord_Name("Old Name");
+    record.Player_Num() = 7;
+    record.Spouse_Num() = 2;
+    visit.Put_Module_Records({record});
+    Replace_File(visit.module_dir + "MURKTIME.DAT", Time_File(2026, 3, 10));
+  };
+  const auto married_since = [](Visit_Fixture& visit) {
+    Player_Record record = visit.Record_For(0);
+    record.Spouse_Num() = -1;
+    visit.Put_Module_Records({record});
+    Replace_File(visit.module_dir + "MURKTIME.DAT", Time_File(2026, 3, 10));
+  };
+  const auto sleepers = [](Visit_Fixture& visit) {
+    for (const char* out : {"OUT.1", "OUT.2"})
+      Replace_File(visit.lord_dir + out, "is sleeping at `#\"Murkhollow\".\r\nX\r\n");
+    Player_Record spouse = visit.Record_For(2);
+    spouse.Spouse_Num() = 0;
+    spouse.set_Asleep_In_Inn(true);
+    visit.Put_Module_Records({visit.Record_For(0), spouse});
+    Replace_File(visit.module_dir + "MURKTIME.DAT", Time_File(2026, 3, 10));
+  };
+  const auto someone_else_today = [](Visit_Fixture& visit) {
+    visit.Put_Module_Records({visit.Record_For(1)});
+    Replace_File(visit.module_dir + "MURKTIME.DAT", Time_File(2026, 3, 10));
+  };
+  const auto half_a_record = [](Visit_Fixture& visit) {
+    visit.Put_Module_Records({visit.Record_For(1)});
+    Append_Text(visit.module_dir + "MURKPLAY.DAT", std::string(50, 'x'));
+    Replace_File(visit.module_dir + "MURKTIME.DAT", Time_File(2026, 3, 10));
+  };
   const Visit_Path paths[] = {
       // golden, Tess's LORD fields, keys, seed, set-ups
       {"visit_stranger_answered_then_left", "", "AL", Seed_Stranger},
@@ -273,6 +308,20 @@ TEST(Visit, Every_Way_Through_Shows_Its_Screens) {
       {"visit_woken_back_to_lord", "", "Y", Seed_Stranger, nullptr, asleep},
       {"visit_woken_staying", "", "NX", Seed_Stranger, nullptr, asleep},
       {"visit_woken_again_under_protection", "", "X", Seed_Stranger, nullptr, asleep_protected},
+      {"visit_woken_woman", "Sex = 5\n", "Y", Seed_Stranger, nullptr, asleep},
+      {"visit_record_out_of_date", "", "X", Seed_Amulet, nullptr, record_out_of_date},
+      {"visit_married_since",
+       "Married_To = 2\n[player]\nName = Bob\nReal_Name = Bob Other\n"
+       "[player]\nName = Vera\nReal_Name = Vera Third\nMarried_To = 0\n",
+       "X", Seed_Amulet, nullptr, married_since},
+      {"visit_sleepers_and_the_spouse_asleep",
+       "Married_To = 2\n[player]\nName = Bob\nReal_Name = Bob Other\n"
+       "[player]\nName = Vera\nReal_Name = Vera Third\nMarried_To = 0\n",
+       "X", Seed_Amulet, nullptr, sleepers},
+      {"visit_new_to_todays_database", "[player]\nName = Bob\nReal_Name = Bob Other\n", "X",
+       Seed_Amulet, nullptr, someone_else_today},
+      {"visit_database_with_half_a_record", "[player]\nName = Bob\nReal_Name = Bob Other\n", "X",
+       Seed_Amulet, nullptr, half_a_record},
   };
   test::Expect_Visits_Match_Goldens(paths);
 }
