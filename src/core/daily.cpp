@@ -89,124 +89,105 @@ void show_database_created(Deferred_Screen& screen) {
   screen.Wait(2000);
 }
 
-// The daily rebuild. Runs while the caller holds MURKTIME.DAT's lock, so two nodes never rebuild
-// the same day; its screen is queued on `screen`.
-void Save_Player_Data(Session& session, Deferred_Screen& screen) {
-  const std::string database = session.paths.Player_Db();
-  const std::string temporary = session.paths.Temp_Db();
+// The new database as the daily rebuild makes it, record by record.
+struct Rebuild {
+  std::vector<Player_Record> kept;      // the records of the new database, in order
+  int old_count = 0;                    // records read from the old database
+  int skipped_deleted = 0;              // deleted records left out
+  std::optional<int> current_position;  // the current player's record in `kept`
+};
+
+// One old record into the new database: its daily fields cleared, the current player's name and
+// number brought up to date, kept for the current player and for a sleeper in the inn, left out
+// otherwise.
+void Rebuild_Record(Session& session, const Player_Record& old, Rebuild& rebuild,
+                    Deferred_Screen& screen) {
   const std::string lord_name = session.lord.Name();
-  const std::string real_name = session.lord.Real_Name();
-
-  screen.Blank();
-  screen.Line("  `0Executing Save_Player_Data. `!Running New Day Maintenance.");
-  screen.Blank();
-  Delete_If_Present(temporary);
-
-  std::vector<Player_Record> kept;
-  int old_count = 0;
-  int skipped_deleted = 0;
-  std::optional<int> current_position;
-  {
-    File_Lock database_lock = Lock_File(session.locks, database);
-    File_Lock temporary_lock = Lock_File(session.locks, temporary);
-    std::vector<Player_Record> old_records =
-        Records_Of(Read_File_If_Present(database, Player_Db_Limit).value_or(""));
-    old_count = static_cast<int>(old_records.size());
-    for (const Player_Record& old : old_records) {
-      Player_Record record = old;
-      record.Clear_Daily_Fields();
-      const bool deleted = record.Is_Deleted();
-      const bool current = !deleted && record.Real_Name() == real_name;
-      if (current) {
-        if (Upper_Copy(record.Lord_Name()) != Upper_Copy(lord_name)) {
-          record.set_Lord_Name(lord_name);
-          screen.Blank();
-          screen.Line("  `@NOTICE:  `%Detected change in incoming player's LORD Name.");
-          screen.Line("    `0Reset database record to use current LORD name: `$" + lord_name +
-                      "`0.");
-        }
-        if (record.Player_Num() != session.info.PlayNum) {
-          record.Player_Num() = session.info.PlayNum;
-          screen.Blank();
-          screen.Line("  `@NOTICE:  `%Detected change in incoming player's PlayNum stat.");
-          screen.Line("    `0Reset database record to use valid LORD Player #:  `$" +
-                      std::to_string(session.info.PlayNum) + "`0.");
-        }
-      }
-      if (deleted) {
-        record.set_Asleep_In_Inn(false);
-        ++skipped_deleted;
-      }
-      if (current && record.Asleep_In_Inn() && !session.Asleep_Per_Out_File)
-        record.set_Asleep_In_Inn(false);
-      if (record.Asleep_In_Inn()) {
-        screen.Blank();
-        screen.Line("    `!" + Shared_Text(record.Lord_Name()) +
-                    " `0is sleeping in the `#Lair's `0Inn.");
-      }
-      if (current || record.Asleep_In_Inn()) {
-        if (current) {
-          screen.Blank();
-          screen.Line("  `%========================================================== ");
-          screen.Line("  `$Located database record for current player:  `0" + record.Lord_Name());
-          if (!current_position) current_position = static_cast<int>(kept.size());
-        }
-        if (kept.size() < static_cast<std::size_t>(Max_Player_Records)) kept.push_back(record);
-        screen.Line("  `!Finished writing new database record for:  `$" +
-                    Shared_Text(record.Lord_Name()));
-      } else {
-        // Other players' names: what they hold must not run on this caller's screen.
-        screen.Line("    `!Skipped record write for:  `$" + Shared_Text(record.Lord_Name()));
-        screen.Wait(1000);
-        if (deleted) {
-          screen.Line("  `#Skipped writing player's record to new database file.");
-          screen.Wait(2000);
-        }
-      }
-    }
-    if (kept.empty()) {
-      // Nobody stays: the new database holds only the current player.
-      make_only_record(session);
-      kept.push_back(session.player);
-      current_position = 0;
+  Player_Record record = old;
+  record.Clear_Daily_Fields();
+  const bool deleted = record.Is_Deleted();
+  const bool current = !deleted && record.Real_Name() == session.lord.Real_Name();
+  if (current) {
+    if (Upper_Copy(record.Lord_Name()) != Upper_Copy(lord_name)) {
+      record.set_Lord_Name(lord_name);
       screen.Blank();
-      screen.Blank();
-      screen.Line("  `@S_P_D:  `0Creating new player database file for:  `$" + lord_name);
-      if (session.Verbose_Mode) {
-        screen.Blank();
-        screen.Line("  `!Initializing player database record for `$" + lord_name + ".");
-      }
-      show_database_created(screen);
+      screen.Line("  `@NOTICE:  `%Detected change in incoming player's LORD Name.");
+      screen.Line("    `0Reset database record to use current LORD name: `$" + lord_name + "`0.");
     }
-    std::string content;
-    for (const Player_Record& record : kept)
-      content.append(reinterpret_cast<const char*>(record.Bytes().data()),
-                     Player_Record::Record_Size);
-    Replace_File(temporary, content);
-    // The finished new database takes the old one's place in one step: a crash leaves one whole
-    // database, old or new.
-    Rename_File(temporary, database);
+    if (record.Player_Num() != session.info.PlayNum) {
+      record.Player_Num() = session.info.PlayNum;
+      screen.Blank();
+      screen.Line("  `@NOTICE:  `%Detected change in incoming player's PlayNum stat.");
+      screen.Line("    `0Reset database record to use valid LORD Player #:  `$" +
+                  std::to_string(session.info.PlayNum) + "`0.");
+    }
   }
-  session.Database_Exists = true;
+  if (deleted) {
+    record.set_Asleep_In_Inn(false);
+    ++rebuild.skipped_deleted;
+  }
+  if (current && record.Asleep_In_Inn() && !session.Asleep_Per_Out_File)
+    record.set_Asleep_In_Inn(false);
+  if (record.Asleep_In_Inn()) {
+    screen.Blank();
+    screen.Line("    `!" + Shared_Text(record.Lord_Name()) +
+                " `0is sleeping in the `#Lair's `0Inn.");
+  }
+  if (!current && !record.Asleep_In_Inn()) {
+    // Other players' names: what they hold must not run on this caller's screen.
+    screen.Line("    `!Skipped record write for:  `$" + Shared_Text(record.Lord_Name()));
+    screen.Wait(1000);
+    if (deleted) {
+      screen.Line("  `#Skipped writing player's record to new database file.");
+      screen.Wait(2000);
+    }
+    return;
+  }
+  if (current) {
+    screen.Blank();
+    screen.Line("  `%========================================================== ");
+    screen.Line("  `$Located database record for current player:  `0" + record.Lord_Name());
+    if (!rebuild.current_position) rebuild.current_position = static_cast<int>(rebuild.kept.size());
+  }
+  if (rebuild.kept.size() < static_cast<std::size_t>(Max_Player_Records))
+    rebuild.kept.push_back(record);
+  screen.Line("  `!Finished writing new database record for:  `$" +
+              Shared_Text(record.Lord_Name()));
+}
 
-  const int position = current_position.value_or(0);
-  session.player = kept[static_cast<std::size_t>(position)];
-  session.player_on_disk = session.player;
-  const int record_count = static_cast<int>(kept.size());
+// Nobody stays: the new database holds only the current player.
+void Start_With_The_Current_Player(Session& session, Rebuild& rebuild, Deferred_Screen& screen) {
+  const std::string lord_name = session.lord.Name();
+  make_only_record(session);
+  rebuild.kept.push_back(session.player);
+  rebuild.current_position = 0;
+  screen.Blank();
+  screen.Blank();
+  screen.Line("  `@S_P_D:  `0Creating new player database file for:  `$" + lord_name);
+  if (session.Verbose_Mode) {
+    screen.Blank();
+    screen.Line("  `!Initializing player database record for `$" + lord_name + ".");
+  }
+  show_database_created(screen);
+}
+
+// The rebuild's summary, and whether it found the current player.
+void Show_Rebuild_Summary(Session& session, const Rebuild& rebuild, Deferred_Screen& screen) {
+  const std::string lord_name = session.lord.Name();
   screen.Then([](Session& s) { Door_More(s.door); });
   screen.Blank();
   screen.Line("     `!Save_Player_Data Summary Report: ");
   screen.Line("     `0========================================================= ");
-  screen.Line("     `@(1) `$" + std::to_string(old_count) +
+  screen.Line("     `@(1) `$" + std::to_string(rebuild.old_count) +
               " `!records were processed from old database file.");
-  if (skipped_deleted > 0) {
+  if (rebuild.skipped_deleted > 0) {
     screen.Blank();
-    screen.Line("     `!Skipped inclusion of `$" + std::to_string(skipped_deleted) +
+    screen.Line("     `!Skipped inclusion of `$" + std::to_string(rebuild.skipped_deleted) +
                 " `!old database records.");
     screen.Blank();
   }
-  screen.Line("     `@(2) `!The new database file contains `$" + std::to_string(record_count) +
-              " `!records.");
+  screen.Line("     `@(2) `!The new database file contains `$" +
+              std::to_string(rebuild.kept.size()) + " `!records.");
   screen.Line("     `0========================================================= ");
   if (Upper_Copy(lord_name) != Upper_Copy(session.player.Lord_Name())) {
     screen.Blank();
@@ -218,6 +199,41 @@ void Save_Player_Data(Session& session, Deferred_Screen& screen) {
   }
   screen.Line("`!  `$==========================================================");
   screen.Then([](Session& s) { Door_More(s.door); });
+}
+
+// The daily rebuild. Runs while the caller holds MURKTIME.DAT's lock, so two nodes never rebuild
+// the same day; its screen is queued on `screen`.
+void Save_Player_Data(Session& session, Deferred_Screen& screen) {
+  const std::string database = session.paths.Player_Db();
+  const std::string temporary = session.paths.Temp_Db();
+  screen.Blank();
+  screen.Line("  `0Executing Save_Player_Data. `!Running New Day Maintenance.");
+  screen.Blank();
+  Delete_If_Present(temporary);
+
+  Rebuild rebuild;
+  {
+    File_Lock database_lock = Lock_File(session.locks, database);
+    File_Lock temporary_lock = Lock_File(session.locks, temporary);
+    const std::vector<Player_Record> old_records =
+        Records_Of(Read_File_If_Present(database, Player_Db_Limit).value_or(""));
+    rebuild.old_count = static_cast<int>(old_records.size());
+    for (const Player_Record& old : old_records)
+      Rebuild_Record(session, old, rebuild, screen);
+    if (rebuild.kept.empty()) Start_With_The_Current_Player(session, rebuild, screen);
+    std::string content;
+    for (const Player_Record& record : rebuild.kept)
+      content.append(reinterpret_cast<const char*>(record.Bytes().data()),
+                     Player_Record::Record_Size);
+    Replace_File(temporary, content);
+    // The finished new database takes the old one's place in one step: a crash leaves one whole
+    // database, old or new.
+    Rename_File(temporary, database);
+  }
+  session.Database_Exists = true;
+  session.player = rebuild.kept[static_cast<std::size_t>(rebuild.current_position.value_or(0))];
+  session.player_on_disk = session.player;
+  Show_Rebuild_Summary(session, rebuild, screen);
   session.Maintenance_Ran = true;
 }
 
@@ -341,6 +357,153 @@ void Check_New_Day(Session& session) {
   screen.Play(session);
 }
 
+namespace {
+
+// The spouse's record, marked asleep in the inn, is named to the player.
+void Tell_Of_A_Spouse_Asleep(Session& session, const std::vector<Player_Record>& records) {
+  Terminal& door = session.door;
+  for (const Player_Record& record : records) {
+    if (record.Spouse_Num() == session.info.PlayNum && record.Asleep_In_Inn()) {
+      Door_Blank_Lines(door, 1);
+      Door_Print_Line(door, "  `$Notice:  `0Your `%spouse `!" + Shared_Text(record.Lord_Name()) +
+                                " `0is asleep in the `@Lair's `0Inn.");
+      Door_Blank_Lines(door, 1);
+    }
+  }
+}
+
+// What of the player's record was out of date with the LORD record.
+struct Record_Put_Right {
+  bool name = false;
+  bool number = false;
+  bool spouse = false;
+};
+
+void Tell_Of_The_Record_Put_Right(Session& session, const Record_Put_Right& changed) {
+  Terminal& door = session.door;
+  const Player_Record& p = session.player;
+  if (changed.name) {
+    Door_Blank_Lines(door, 1);
+    Door_Print_Line(door, "  `@NOTICE:  `%Detected change in current player's `0LORD Name.");
+    Door_Print_Line(door,
+                    "    `0Reset your database record to use: `$" + session.lord.Name() + "`0.");
+    session.door.Door_Delay(1000);
+  }
+  if (changed.number) {
+    Door_Blank_Lines(door, 1);
+    Door_Print_Line(door,
+                    "  `@NOTICE:  `%Detected change in incoming player's LORD Player Number.");
+    Door_Print_Line(door, "    `0Reset record to use player's current LORD #: `$" +
+                              std::to_string(session.info.PlayNum) + "`0.");
+    session.door.Door_Delay(3000);
+  }
+  if (changed.spouse) {
+    Find_Spouse_Name(session);
+    Door_Blank_Lines(door, 1);
+    Door_Print_Line(door, "  `@** NOTICE: `!Player has changed spouses since their last visit, ");
+    Door_Print_Line(door, "  `!so the IGM has reset your `0Spouse_Num `!database Variable to ");
+    const std::string number = std::to_string(p.Spouse_Num());
+    if (session.Spouse_Name != " ") {
+      Door_Print_Line(
+          door, "  `$" + number + " `!so it uses the correct `@LORD `0Player # `!for the warrior ");
+      Door_Print_Line(door,
+                      "  `!that you are currently married to:  `$" + session.Spouse_Name + ". ");
+    } else {
+      Door_Print_Line(door, "  `$" + number +
+                                " `!so it uses the correct `@LORD `0Player # `!of `$-1 `!to show ");
+      Door_Print_Line(door, "  `!you are currently `%not married.");
+    }
+    Door_Blank_Lines(door, 1);
+    session.door.Door_Delay(2500);
+  }
+}
+
+// The player's record found at `index`: the visit counted and the record brought in line with
+// the LORD record, then told of.
+void Take_Up_The_Record(Session& session, const std::vector<Player_Record>& records,
+                        std::size_t index) {
+  session.player = records[index];
+  session.player_on_disk = session.player;
+  session.player_index = static_cast<int>(index);
+  Player_Record& p = session.player;
+  if (session.Maintenance_Ran)
+    p.Visits_Today() = 1;
+  else
+    Count_Up(p.Visits_Today(), 1);
+  const std::string lord_name = session.lord.Name();
+  const Record_Put_Right changed = {Upper_Copy(p.Lord_Name()) != Upper_Copy(lord_name),
+                                    p.Player_Num() != session.info.PlayNum,
+                                    p.Spouse_Num() != session.lord.Married_To()};
+  if (changed.name) p.set_Lord_Name(lord_name);
+  if (changed.number) p.Player_Num() = session.info.PlayNum;
+  if (changed.spouse) p.Spouse_Num() = session.lord.Married_To();
+  // The visit is counted, and the record put right, before the notices and their pauses: a
+  // caller who hangs up during one has still used the visit.
+  Save_Player_Record(session);
+  Tell_Of_The_Record_Put_Right(session, changed);
+  if (p.Asleep_In_Inn()) {
+    session.Sleep_Confirmed = true;
+    Terminal& door = session.door;
+    Door_Blank_Lines(door, 1);
+    Door_Print_Line(door, "  `0========================================================== ");
+    Door_Print_Line(door, "  `!Found database record for sleeping player:  `%" + p.Lord_Name());
+  }
+}
+
+// A player the database does not hold yet: a new record after the last one.
+void Add_A_New_Record(Session& session, std::size_t records) {
+  Terminal& door = session.door;
+  session.player_index = static_cast<int>(records);
+  session.player.Visits_Today() = 1;
+  session.player.set_Asleep_In_Inn(false);
+  Door_Blank_Lines(door, 1);
+  Door_Print_Line(door, "    `0The current player was `@not found `0in the player database.");
+  Door_Print_Line(door,
+                  "    `0A new database record will be created for `#" + session.lord.Name() + ".");
+  session.player.Spouse_Num() = session.lord.Married_To();
+  Initialize_Record(session);
+}
+
+// No database yet today: an empty one, which the player's record starts.
+void Start_The_Database(Session& session) {
+  Terminal& door = session.door;
+  Door_Blank_Lines(door, 1);
+  Door_Print_Line(door, "  `!No previous usage of IGM detected for today.");
+  Door_Print_Line(door, "  `@NOTE: `%Save_Player_Data process was not executed.");
+  session.door.Door_Delay(2000);
+  {
+    File_Lock lock = Lock_File(session.locks, session.paths.Player_Db());
+    Create_If_Missing(session.paths.Player_Db());
+  }
+  session.player_index = 0;
+  Door_Blank_Lines(door, 1);
+  session.player.Visits_Today() = 1;
+  session.player.Spouse_Num() = session.lord.Married_To();
+  Initialize_Record(session);
+}
+
+// How many warriors sleep in the inn, as the OUT files found say, and whether this one did.
+void Tell_Of_The_Sleepers(Session& session) {
+  if (session.Sleepers_Count == 0) return;
+  Terminal& door = session.door;
+  const bool one = session.Sleepers_Count == 1;
+  Door_Blank_Lines(door, 1);
+  Door_Print_Line(door,
+                  std::string(one ? "  `@NOTICE:  `!There is `$" : "  `@NOTICE:  `!There are `$") +
+                      std::to_string(session.Sleepers_Count) +
+                      (one ? " `!warrior asleep in the `#Lair's `!Inn."
+                           : " `!warriors asleep in the `#Lair's `!Inn."));
+  Door_Blank_Lines(door, 1);
+  Door_Print_Line(door, "  `@NOTE:  `%The count is based on the number of OUT files created ");
+  Door_Print_Line(door, "       `%by this IGM, which were found in your `@LORD `%directory.");
+  Door_Print_Line(door, "  `0--------------------------------------------------------- ");
+  Door_Blank_Lines(door, 1);
+  if (session.Asleep_Per_Out_File)
+    Door_Print_Line(door, "  `!You have been asleep in the `#Lair's `0Inn.");
+}
+
+}  // namespace
+
 void Find_Player_Record(Session& session) {
   Terminal& door = session.door;
   Set_Aside_Partial_Record(session);
@@ -350,127 +513,23 @@ void Find_Player_Record(Session& session) {
     Door_Print_Line(door, "  `!Running normal IGM Maintenance, done on every visit. `%.... ");
   }
   session.player_index = 0;
-  const std::string lord_real_name = session.lord.Real_Name();
-  const std::string lord_name = session.lord.Name();
-
   if (session.Database_Exists) {
     // Read under the lock, released before any pause; the record is written back below by
     // Save_Player_Record, which finds the right place again if another node moved it meanwhile.
     const std::vector<Player_Record> records =
         Read_All_Records(session.locks, session.paths.Player_Db());
-    for (const Player_Record& record : records) {
-      if (record.Spouse_Num() == session.info.PlayNum && record.Asleep_In_Inn()) {
-        Door_Blank_Lines(door, 1);
-        Door_Print_Line(door, "  `$Notice:  `0Your `%spouse `!" + Shared_Text(record.Lord_Name()) +
-                                  " `0is asleep in the `@Lair's `0Inn.");
-        Door_Blank_Lines(door, 1);
-      }
-    }
+    Tell_Of_A_Spouse_Asleep(session, records);
     const std::optional<std::size_t> chosen =
-        Owned_Record_Index(records, lord_real_name, session.info.PlayNum);
-    if (chosen) {
-      session.player = records[*chosen];
-      session.player_on_disk = session.player;
-      session.player_index = static_cast<int>(*chosen);
-      Player_Record& p = session.player;
-      if (session.Maintenance_Ran)
-        p.Visits_Today() = 1;
-      else
-        Count_Up(p.Visits_Today(), 1);
-      const bool name_changed = Upper_Copy(p.Lord_Name()) != Upper_Copy(lord_name);
-      const bool number_changed = p.Player_Num() != session.info.PlayNum;
-      const bool spouse_changed = p.Spouse_Num() != session.lord.Married_To();
-      if (name_changed) p.set_Lord_Name(lord_name);
-      if (number_changed) p.Player_Num() = session.info.PlayNum;
-      if (spouse_changed) p.Spouse_Num() = session.lord.Married_To();
-      // The visit is counted, and the record put right, before the notices and their pauses: a
-      // caller who hangs up during one has still used the visit.
-      Save_Player_Record(session);
-      if (name_changed) {
-        Door_Blank_Lines(door, 1);
-        Door_Print_Line(door, "  `@NOTICE:  `%Detected change in current player's `0LORD Name.");
-        Door_Print_Line(door, "    `0Reset your database record to use: `$" + lord_name + "`0.");
-        session.door.Door_Delay(1000);
-      }
-      if (number_changed) {
-        Door_Blank_Lines(door, 1);
-        Door_Print_Line(door,
-                        "  `@NOTICE:  `%Detected change in incoming player's LORD Player Number.");
-        Door_Print_Line(door, "    `0Reset record to use player's current LORD #: `$" +
-                                  std::to_string(session.info.PlayNum) + "`0.");
-        session.door.Door_Delay(3000);
-      }
-      if (spouse_changed) {
-        Find_Spouse_Name(session);
-        Door_Blank_Lines(door, 1);
-        Door_Print_Line(door,
-                        "  `@** NOTICE: `!Player has changed spouses since their last visit, ");
-        Door_Print_Line(door, "  `!so the IGM has reset your `0Spouse_Num `!database Variable to ");
-        const std::string number = std::to_string(p.Spouse_Num());
-        if (session.Spouse_Name != " ") {
-          Door_Print_Line(
-              door,
-              "  `$" + number + " `!so it uses the correct `@LORD `0Player # `!for the warrior ");
-          Door_Print_Line(
-              door, "  `!that you are currently married to:  `$" + session.Spouse_Name + ". ");
-        } else {
-          Door_Print_Line(
-              door,
-              "  `$" + number + " `!so it uses the correct `@LORD `0Player # `!of `$-1 `!to show ");
-          Door_Print_Line(door, "  `!you are currently `%not married.");
-        }
-        Door_Blank_Lines(door, 1);
-        session.door.Door_Delay(2500);
-      }
-      if (p.Asleep_In_Inn()) {
-        session.Sleep_Confirmed = true;
-        Door_Blank_Lines(door, 1);
-        Door_Print_Line(door, "  `0========================================================== ");
-        Door_Print_Line(door, "  `!Found database record for sleeping player:  `%" + p.Lord_Name());
-      }
-    } else {
-      session.player_index = static_cast<int>(records.size());
-      session.player.Visits_Today() = 1;
-      session.player.set_Asleep_In_Inn(false);
-      Door_Blank_Lines(door, 1);
-      Door_Print_Line(door, "    `0The current player was `@not found `0in the player database.");
-      Door_Print_Line(door, "    `0A new database record will be created for `#" + lord_name + ".");
-      session.player.Spouse_Num() = session.lord.Married_To();
-      Initialize_Record(session);
-    }
+        Owned_Record_Index(records, session.lord.Real_Name(), session.info.PlayNum);
+    if (chosen)
+      Take_Up_The_Record(session, records, *chosen);
+    else
+      Add_A_New_Record(session, records.size());
   } else {
-    Door_Blank_Lines(door, 1);
-    Door_Print_Line(door, "  `!No previous usage of IGM detected for today.");
-    Door_Print_Line(door, "  `@NOTE: `%Save_Player_Data process was not executed.");
-    session.door.Door_Delay(2000);
-    {
-      File_Lock lock = Lock_File(session.locks, session.paths.Player_Db());
-      Create_If_Missing(session.paths.Player_Db());
-    }
-    session.player_index = 0;
-    Door_Blank_Lines(door, 1);
-    session.player.Visits_Today() = 1;
-    session.player.Spouse_Num() = session.lord.Married_To();
-    Initialize_Record(session);
+    Start_The_Database(session);
   }
   Save_Player_Record(session);
-
-  if (session.Sleepers_Count != 0) {
-    const bool one = session.Sleepers_Count == 1;
-    Door_Blank_Lines(door, 1);
-    Door_Print_Line(
-        door, std::string(one ? "  `@NOTICE:  `!There is `$" : "  `@NOTICE:  `!There are `$") +
-                  std::to_string(session.Sleepers_Count) +
-                  (one ? " `!warrior asleep in the `#Lair's `!Inn."
-                       : " `!warriors asleep in the `#Lair's `!Inn."));
-    Door_Blank_Lines(door, 1);
-    Door_Print_Line(door, "  `@NOTE:  `%The count is based on the number of OUT files created ");
-    Door_Print_Line(door, "       `%by this IGM, which were found in your `@LORD `%directory.");
-    Door_Print_Line(door, "  `0--------------------------------------------------------- ");
-    Door_Blank_Lines(door, 1);
-    if (session.Asleep_Per_Out_File)
-      Door_Print_Line(door, "  `!You have been asleep in the `#Lair's `0Inn.");
-  }
+  Tell_Of_The_Sleepers(session);
   Backup_Database(session);
   session.door.Door_Delay(2000);
   Door_Blank_Lines(door, 1);
