@@ -225,32 +225,41 @@ void Go_To_Sleep(Session& session, std::int32_t price) {
   Leave_Lair(session, Leaving::Asleep_In_Inn);
 }
 
-void Wake_Up(Session& session) {
-  Terminal& door = session.door;
+namespace {
+
+// What the morning brought the sleeper (see Settle_The_Morning).
+struct Morning {
+  std::int32_t extra = 0;   // hit points above the maximum, taken off
+  std::int32_t paid = 0;    // the gold paid for them
+  std::int32_t healed = 0;  // wounds healed
+  bool passion = false;     // a night of passion with the waker
+  int visits = 0;           // the visits of the day before this morning's count
+};
+
+// The morning is stored whole before its first pause: the sleeper is awake (the OUT file says so
+// too), paid for the hit points above the maximum and healed, has had a night of passion with the
+// waker when one is due, and has the day's visit counted.
+Morning Settle_The_Morning(Session& session) {
   Lord_Player& lord = session.lord;
   Player_Record& player = session.player;
-  const Inn_Words& words = words_for(session);
-
-  // The morning is stored whole before its first pause: the sleeper is awake (the OUT file says
-  // so too), paid for the hit points above the maximum and healed, has had a night of passion
-  // with the waker when one is due, and has the day's visit counted.
+  Morning morning;
   session.Asleep_Per_Out_File = false;
   session.Sleep_Confirmed = false;
   player.set_Asleep_In_Inn(false);
-  const std::int32_t extra = std::max(0, std::int32_t{lord.Hit_Points()} - lord.Hit_Max());
-  std::int32_t paid = 0;
-  if (extra > 0) {
-    paid = Bounded_Change(lord.Gold(), Pay_For_Extra_Hit_Points(extra), Max_Gold, 0, Add_Capped);
-    lord.Gold() += paid;
-    if (paid > 0) player.Gold_Today() += paid;
+  morning.extra = std::max(0, std::int32_t{lord.Hit_Points()} - lord.Hit_Max());
+  if (morning.extra > 0) {
+    morning.paid = Bounded_Change(lord.Gold(), Pay_For_Extra_Hit_Points(morning.extra), Max_Gold, 0,
+                                  Add_Capped);
+    lord.Gold() += morning.paid;
+    if (morning.paid > 0) player.Gold_Today() += morning.paid;
     lord.Hit_Points() = lord.Hit_Max();
   }
-  const std::int32_t healed = std::max(0, std::int32_t{lord.Hit_Max()} - lord.Hit_Points());
-  if (healed > 0) lord.Hit_Points() = lord.Hit_Max();
-  const bool passion = !session.Spouse_Asleep &&
-                       lord.Charm() >= Charm_For_Passion(lord.Level(), session.Is_Female) &&
-                       player.Visits_Today() == 1;
-  if (passion) {
+  morning.healed = std::max(0, std::int32_t{lord.Hit_Max()} - lord.Hit_Points());
+  if (morning.healed > 0) lord.Hit_Points() = lord.Hit_Max();
+  morning.passion = !session.Spouse_Asleep &&
+                    lord.Charm() >= Charm_For_Passion(lord.Level(), session.Is_Female) &&
+                    player.Visits_Today() == 1;
+  if (morning.passion) {
     lord.Lays() += Bounded_Change(lord.Lays(), 1, Stat_Cap, 0, Add_Capped);
     Count_Up(player.Lays_Today(), 1);
     const std::int32_t hp_bonus =
@@ -258,18 +267,23 @@ void Wake_Up(Session& session) {
     lord.Hit_Max() += hp_bonus;
     player.Max_Hp_Today() += hp_bonus;
   }
-  const int visits = player.Visits_Today();
+  morning.visits = player.Visits_Today();
   if (!session.Repeat_Visit) player.Visits_Today() = 1;
   Store_Lord_Player_On(session);
   Save_Player_Record(session);
   Write_Out_File(session, "is visiting at `#\"Murkhollow\".\r\n");
+  return morning;
+}
 
+void Show_The_Waking(Session& session, const Inn_Words& words) {
+  Terminal& door = session.door;
   Door_Title(door, "  `#The next morning over at the `!Lair's `0Inn `%...");
   Door_Print_Line(door, std::string("  `!You are awakened by the extremely sexy `#") + words.waker +
                             " `!on this ");
   Door_Print_Line(door, "  `!wonderful morning`%!");
   Door_Blank_Lines(door, 1);
-  Door_Print_Line(door, "    `%\"`$" + lord.Name() + "`!, `%it's time to wake up`$!`0,`%\" ");
+  Door_Print_Line(door,
+                  "    `%\"`$" + session.lord.Name() + "`!, `%it's time to wake up`$!`0,`%\" ");
   Door_Print_Line(door, std::string("    `0") + words.waker_says + " to you.");
   Door_Blank_Lines(door, 1);
   Door_Print_Line(door, std::string("  `!A few random thoughts pass through your head as `0") +
@@ -279,36 +293,48 @@ void Wake_Up(Session& session) {
   Door_Print_Line(door, "  `!You wake up ready for battle, `%... `!or for some hot passion`%! ");
   Door_Print_Line(door, "  `!All of your `%Hit-Points `!have been recharged. ");
   Door_Blank_Lines(door, 1);
+}
 
-  if (paid > 0) {
+void Show_The_Pay_And_The_Healing(Session& session, const Inn_Words& words,
+                                  const Morning& morning) {
+  Terminal& door = session.door;
+  if (morning.paid > 0) {
     Door_Print_Line(door, "  `@ - - - - - - - - - - - - - - - - - - - - - - - - - - - -");
     Door_Print_Line(door, "  `%\"`0We recently decided to pay our customers for any");
     Door_Print_Line(door, "  `0temporary `%Hit-Points `0that they wake up with.  So");
-    Door_Print_Line(door, "  `0here is `$" + fmt(paid) + " `!Gold Coins `0for them,`%\" `!" +
-                              words.waker + " `%says.");
+    Door_Print_Line(door, "  `0here is `$" + fmt(morning.paid) +
+                              " `!Gold Coins `0for them,`%\" `!" + words.waker + " `%says.");
     Door_Blank_Lines(door, 1);
     Door_Print_Line(door, "  `#  You add the `0Gold coins `#to your purse.");
     Door_Blank_Lines(door, 1);
-    Door_Print_Line(door, "  `0  You currently have `!" + fmt(lord.Gold()) + " `#Gold in Hand.");
+    Door_Print_Line(door,
+                    "  `0  You currently have `!" + fmt(session.lord.Gold()) + " `#Gold in Hand.");
     Door_Blank_Lines(door, 1);
-    Door_Print_Line(
-        door, "  `0  \"We healed `$" + fmt(extra) + " `!temporary Hit-Points `0that you had.\" ");
+    Door_Print_Line(door, "  `0  \"We healed `$" + fmt(morning.extra) +
+                              " `!temporary Hit-Points `0that you had.\" ");
     Door_Blank_Lines(door, 1);
   }
-  if (healed > 0) {
-    Door_Print_Line(door, "  `0Your injuries are all healed`%!  `$" + fmt(healed) +
+  if (morning.healed > 0) {
+    Door_Print_Line(door, "  `0Your injuries are all healed`%!  `$" + fmt(morning.healed) +
                               " `!Hit-points `0were healed. ");
     Door_Blank_Lines(door, 1);
   }
+}
 
-  Door_More(door);
-  Door_Print_Line(door,
-                  "  `!You get out of your bed, and slip into your `$" + lord.Armour_Name() + ", ");
-  Door_Print_Line(door,
-                  "  `!and pick up your `$" + lord.Weapon_Name() + ", `!and are now ready for ");
+void Show_Getting_Dressed(Session& session) {
+  Terminal& door = session.door;
+  Door_Print_Line(door, "  `!You get out of your bed, and slip into your `$" +
+                            session.lord.Armour_Name() + ", ");
+  Door_Print_Line(
+      door, "  `!and pick up your `$" + session.lord.Weapon_Name() + ", `!and are now ready for ");
   Door_Print_Line(door, "  `!anything that the new day might bring you.");
   Door_Blank_Lines(door, 1);
+}
 
+// A kiss for a spouse asleep in the inn, or else the night of passion, when there was one.
+void Show_The_Kiss_Or_The_Passion(Session& session, const Inn_Words& words,
+                                  const Morning& morning) {
+  Terminal& door = session.door;
   if (session.Spouse_Asleep) {
     Find_Spouse_Name(session);
     Door_Print_Line(
@@ -316,26 +342,30 @@ void Wake_Up(Session& session) {
     Door_Print_Line(door, std::string("  `!the cheek, being careful not to disturb your `%") +
                               words.spouse_possessive + " `!sleep.");
     Door_Blank_Lines(door, 1);
-  } else if (passion) {
-    Door_Print_Line(door, std::string("  `0Feeling extremely turned on by `#") + words.waker +
-                              ", `0you let loose all of your");
-    Door_Print_Line(
-        door, std::string("  `0inhibitions, and engage in some really steamy passion with `%") +
-                  words.lover);
-    Door_Blank_Lines(door, 1);
-    Door_Print_Line(door, "    `$You get `!LAID `$by that sexy hot tamale. Boy was it good`%!!");
-    Door_Blank_Lines(door, 1);
-    Door_Print_Line(door, std::string("  `!Afterwards, you both get dressed, and ") + words.waker +
-                              " `!sends you off with a ");
-    Door_Print_Line(door, "  `!kiss, to go looking for some new adventures`%! ");
-    Door_Blank_Lines(door, 1);
-    Door_Print_Line(door, "  `!You sense that you feel `%healthier `!after the love-making. ");
-    Door_More(door);
+    return;
   }
-
-  Door_Blank_Lines(door, 1);
+  if (!morning.passion) return;
+  Door_Print_Line(door, std::string("  `0Feeling extremely turned on by `#") + words.waker +
+                            ", `0you let loose all of your");
   Door_Print_Line(door,
-                  "  `0You have made `$" + std::to_string(visits) + " `!Visits `0so far today.");
+                  std::string("  `0inhibitions, and engage in some really steamy passion with `%") +
+                      words.lover);
+  Door_Blank_Lines(door, 1);
+  Door_Print_Line(door, "    `$You get `!LAID `$by that sexy hot tamale. Boy was it good`%!!");
+  Door_Blank_Lines(door, 1);
+  Door_Print_Line(door, std::string("  `!Afterwards, you both get dressed, and ") + words.waker +
+                            " `!sends you off with a ");
+  Door_Print_Line(door, "  `!kiss, to go looking for some new adventures`%! ");
+  Door_Blank_Lines(door, 1);
+  Door_Print_Line(door, "  `!You sense that you feel `%healthier `!after the love-making. ");
+  Door_More(door);
+}
+
+void Show_The_Day_Ahead(Session& session, const Morning& morning) {
+  Terminal& door = session.door;
+  Door_Blank_Lines(door, 1);
+  Door_Print_Line(
+      door, "  `0You have made `$" + std::to_string(morning.visits) + " `!Visits `0so far today.");
   Door_Blank_Lines(door, 1);
   if (session.Repeat_Visit) {
     Door_Print_Line(door, "  `!You leave your room in the `0Inn, `!and start looking around");
@@ -347,6 +377,19 @@ void Wake_Up(Session& session) {
   Door_Print_Line(door, "  `#============================================================= ");
   Door_Blank_Lines(door, 1);
   Door_More(door);
+}
+
+}  // namespace
+
+void Wake_Up(Session& session) {
+  const Inn_Words& words = words_for(session);
+  const Morning morning = Settle_The_Morning(session);
+  Show_The_Waking(session, words);
+  Show_The_Pay_And_The_Healing(session, words, morning);
+  Door_More(session.door);
+  Show_Getting_Dressed(session);
+  Show_The_Kiss_Or_The_Passion(session, words, morning);
+  Show_The_Day_Ahead(session, morning);
 }
 
 std::int32_t Room_Price_For(int level) {
