@@ -149,26 +149,10 @@ void Write_Usage_File(Session& session) {
   Replace_File(session.paths.Usage_File(), content);
 }
 
-void Show_Usage_Reports(Session& session) {
-  Terminal& door = session.door;
-  Save_Player_Record(session);
-  Door_Blank_Lines(door, 1);
-  Door_Print_Line(door, "  `!Clearing screen in `$4 `!seconds to show `0IGM Usage Reports.");
-  door.Door_Delay(4000);
-  Door_Clear_Screen(door);
-  if (!File_Exists(session.paths.Player_Db())) {
-    Door_Blank_Lines(door, 1);
-    Door_Print_Line(door, "  `$No one has visited the `0Murkhollow's `#Home `$so far today.");
-    Door_Print_Line(door, "    `!Or the IGM's player database file has been deleted.");
-    Door_Blank_Lines(door, 1);
-    return;
-  }
-  // The records are read under the database's lock, which is released before the pages wait
-  // for the player.
-  const std::vector<Player_Record> records =
-      Read_All_Records(session.locks, session.paths.Player_Db());
-  Report_Pages pages(session, records);
+namespace {
 
+// Report 1: what each player gained of the stats today.
+void Show_Gains_Report(Terminal& door, Report_Pages& pages) {
   auto commas_or_none = [](std::int32_t value, bool none) {
     return none ? std::string("`!None  ") : "`#" + Format_Commas(value) + "  ";
   };
@@ -198,8 +182,10 @@ void Show_Usage_Reports(Session& session) {
         pages.At_End(65, commas_or_none(r.Exp_Today(), r.Exp_Today() == 0));
       },
       1);
-  next_report(door, "2nd");
+}
 
+// Report 2: forest fights, visits, gold, kids and wishes of the day.
+void Show_Day_Report(Terminal& door, Report_Pages& pages) {
   auto plain_or_none = [](const char* colour, int value) {
     return value == 0 ? std::string("`!None  ") : colour + std::to_string(value) + "  ";
   };
@@ -227,8 +213,10 @@ void Show_Usage_Reports(Session& session) {
                                                : "`#" + std::to_string(r.Wishes_Today()));
       },
       2);
-  next_report(door, "3rd");
+}
 
+// Report 3: each player's number, sleep in the inn, fights and lays.
+void Show_Players_Report(Terminal& door, Report_Pages& pages) {
   pages.Show(
       [&](int page) {
         Door_Print_Line(door, "`!    Murkhollow`%:  `0Warriors Usage Report `$#3, `!Page `#" +
@@ -251,6 +239,34 @@ void Show_Usage_Reports(Session& session) {
         pages.At_End(58, "`$" + std::to_string(r.Player_Fights_Today()));
       },
       2);
+}
+
+}  // namespace
+
+void Show_Usage_Reports(Session& session) {
+  Terminal& door = session.door;
+  Save_Player_Record(session);
+  Door_Blank_Lines(door, 1);
+  Door_Print_Line(door, "  `!Clearing screen in `$4 `!seconds to show `0IGM Usage Reports.");
+  door.Door_Delay(4000);
+  Door_Clear_Screen(door);
+  if (!File_Exists(session.paths.Player_Db())) {
+    Door_Blank_Lines(door, 1);
+    Door_Print_Line(door, "  `$No one has visited the `0Murkhollow's `#Home `$so far today.");
+    Door_Print_Line(door, "    `!Or the IGM's player database file has been deleted.");
+    Door_Blank_Lines(door, 1);
+    return;
+  }
+  // The records are read under the database's lock, which is released before the pages wait
+  // for the player.
+  const std::vector<Player_Record> records =
+      Read_All_Records(session.locks, session.paths.Player_Db());
+  Report_Pages pages(session, records);
+  Show_Gains_Report(door, pages);
+  next_report(door, "2nd");
+  Show_Day_Report(door, pages);
+  next_report(door, "3rd");
+  Show_Players_Report(door, pages);
   Door_Blank_Lines(door, 1);
 }
 
