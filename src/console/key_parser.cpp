@@ -25,85 +25,105 @@ void Key_Parser::Feed(std::string_view bytes, std::deque<Key>& keys) {
         if (byte != '\n' && byte != 0) text_byte(byte, keys);
         break;
       case State::Escape:
-        if (byte == '[') {
-          state_ = State::Csi;
-          parameter_bytes_ = 0;
-          first_parameter_ = 0;
-          in_first_parameter_ = true;
-        } else if (byte == 'O') {
-          state_ = State::Ss3;
-        } else if (byte == Esc) {
-          keys.push_back(Key::Of(Key::Kind::Escape));  // the first ESC was a key; hold the second
-        } else if (byte >= 0x20 && byte < 0x7F) {
-          keys.push_back(Key::Alt_Of(static_cast<char>(byte)));
-          state_ = State::Text;
-        } else {
-          keys.push_back(Key::Of(Key::Kind::Escape));
-          state_ = State::Text;
-          text_byte(byte, keys);
-        }
+        escape_byte(byte, keys);
         break;
       case State::Csi:
-        if (byte >= 0x20 && byte <= 0x3F) {
-          if (++parameter_bytes_ > Longest_Parameters) {
-            state_ = State::Text;  // no terminal key: drop it
-          } else if (byte >= '0' && byte <= '9' && in_first_parameter_) {
-            first_parameter_ = first_parameter_ * 10 + (byte - '0');
-          } else {
-            in_first_parameter_ = false;
-          }
-        } else if (byte >= 0x40 && byte <= 0x7E) {
-          state_ = State::Text;
-          csi_final(static_cast<char>(byte), keys);
-        } else {
-          state_ = State::Text;  // broken off: drop what came, and take this byte as it is
-          text_byte(byte, keys);
-        }
+        csi_byte(byte, keys);
         break;
       case State::Ss3:
-        state_ = State::Text;
-        switch (byte) {
-          case 'A':
-            keys.push_back(Key::Of(Key::Kind::Up));
-            break;
-          case 'B':
-            keys.push_back(Key::Of(Key::Kind::Down));
-            break;
-          case 'C':
-            keys.push_back(Key::Of(Key::Kind::Right));
-            break;
-          case 'D':
-            keys.push_back(Key::Of(Key::Kind::Left));
-            break;
-          case 'H':
-            keys.push_back(Key::Of(Key::Kind::Home));
-            break;
-          case 'F':
-            keys.push_back(Key::Of(Key::Kind::End));
-            break;
-          case 'M':
-            keys.push_back(Key::Of(Key::Kind::Enter));  // Enter on the keypad
-            break;
-          default:
-            // F1..F4 and the like are dropped; a control (ESC too) is a key of its own.
-            if (byte < 0x20) text_byte(byte, keys);
-            break;
-        }
+        ss3_byte(byte, keys);
         break;
       case State::Utf8:
-        if ((byte & 0xC0) != 0x80) {
-          state_ = State::Text;  // a broken character is dropped
-          text_byte(byte, keys);
-          break;
-        }
-        code_point_ = (code_point_ << 6) | (byte & 0x3F);
-        if (--utf8_left_ == 0) {
-          state_ = State::Text;
-          if (std::optional<char> typed = Cp437_From_Unicode(code_point_))
-            keys.push_back(Key::Char(*typed));
-        }
+        utf8_byte(byte, keys);
         break;
     }
+  }
+}
+
+// After an ESC: a CSI or SS3 sequence, a second ESC, Alt and a key, or the ESC key alone.
+void Key_Parser::escape_byte(unsigned char byte, std::deque<Key>& keys) {
+  if (byte == '[') {
+    state_ = State::Csi;
+    parameter_bytes_ = 0;
+    first_parameter_ = 0;
+    in_first_parameter_ = true;
+  } else if (byte == 'O') {
+    state_ = State::Ss3;
+  } else if (byte == Esc) {
+    keys.push_back(Key::Of(Key::Kind::Escape));  // the first ESC was a key; hold the second
+  } else if (byte >= 0x20 && byte < 0x7F) {
+    keys.push_back(Key::Alt_Of(static_cast<char>(byte)));
+    state_ = State::Text;
+  } else {
+    keys.push_back(Key::Of(Key::Kind::Escape));
+    state_ = State::Text;
+    text_byte(byte, keys);
+  }
+}
+
+// Inside ESC [: the parameters (the first one read as a number), up to the final byte.
+void Key_Parser::csi_byte(unsigned char byte, std::deque<Key>& keys) {
+  if (byte >= 0x20 && byte <= 0x3F) {
+    if (++parameter_bytes_ > Longest_Parameters) {
+      state_ = State::Text;  // no terminal key: drop it
+    } else if (byte >= '0' && byte <= '9' && in_first_parameter_) {
+      first_parameter_ = first_parameter_ * 10 + (byte - '0');
+    } else {
+      in_first_parameter_ = false;
+    }
+  } else if (byte >= 0x40 && byte <= 0x7E) {
+    state_ = State::Text;
+    csi_final(static_cast<char>(byte), keys);
+  } else {
+    state_ = State::Text;  // broken off: drop what came, and take this byte as it is
+    text_byte(byte, keys);
+  }
+}
+
+// After ESC O: the arrows, Home, End and the keypad's Enter.
+void Key_Parser::ss3_byte(unsigned char byte, std::deque<Key>& keys) {
+  state_ = State::Text;
+  switch (byte) {
+    case 'A':
+      keys.push_back(Key::Of(Key::Kind::Up));
+      break;
+    case 'B':
+      keys.push_back(Key::Of(Key::Kind::Down));
+      break;
+    case 'C':
+      keys.push_back(Key::Of(Key::Kind::Right));
+      break;
+    case 'D':
+      keys.push_back(Key::Of(Key::Kind::Left));
+      break;
+    case 'H':
+      keys.push_back(Key::Of(Key::Kind::Home));
+      break;
+    case 'F':
+      keys.push_back(Key::Of(Key::Kind::End));
+      break;
+    case 'M':
+      keys.push_back(Key::Of(Key::Kind::Enter));  // Enter on the keypad
+      break;
+    default:
+      // F1..F4 and the like are dropped; a control (ESC too) is a key of its own.
+      if (byte < 0x20) text_byte(byte, keys);
+      break;
+  }
+}
+
+// A continuation byte of a UTF-8 character: the character, once whole, as the CP437 key it is.
+void Key_Parser::utf8_byte(unsigned char byte, std::deque<Key>& keys) {
+  if ((byte & 0xC0) != 0x80) {
+    state_ = State::Text;  // a broken character is dropped
+    text_byte(byte, keys);
+    return;
+  }
+  code_point_ = (code_point_ << 6) | (byte & 0x3F);
+  if (--utf8_left_ == 0) {
+    state_ = State::Text;
+    if (std::optional<char> typed = Cp437_From_Unicode(code_point_))
+      keys.push_back(Key::Char(*typed));
   }
 }
 

@@ -25,7 +25,12 @@ class Key_Parser {
   void Time_Out(std::deque<Key>& keys);
 
  private:
+  // One byte in each state of the parser.
   void text_byte(unsigned char byte, std::deque<Key>& keys);
+  void escape_byte(unsigned char byte, std::deque<Key>& keys);
+  void csi_byte(unsigned char byte, std::deque<Key>& keys);
+  void ss3_byte(unsigned char byte, std::deque<Key>& keys);
+  void utf8_byte(unsigned char byte, std::deque<Key>& keys);
   void csi_final(char final, std::deque<Key>& keys);
 
   enum class State { Text, After_Cr, Escape, Csi, Ss3, Utf8 };
