@@ -432,7 +432,7 @@ TEST(Lock_File, A_Long_Wait_Names_Who_Holds_The_Lock_In_One_Line) {
     const std::vector<std::string> writes = errors.Writes();
     ASSERT_FALSE(writes.empty());
     const std::string expected = told_of(kept_by, holder);
-    const std::string line = writes[0];
+    const std::string& line = writes[0];
     EXPECT_TRUE(line.starts_with("murkhol3: waited ")) << line;
     EXPECT_TRUE(
         line.ends_with(" s for " + lock_file + ", held by " + expected + "; still waiting\n"))
