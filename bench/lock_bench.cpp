@@ -3,7 +3,8 @@
 // is not there, sleep 1 ms between tries, delete it). Many processes take and release the lock of
 // one file, each time adding 1 to a counter in the guarded file. Prints the throughput, the CPU
 // time all processes used, the longest single wait and the ratios; then the same with 100 other
-// files in the directory, CPU per cycle at 2, 8, 16 and 32 processes, and one uncontended cycle.
+// files in the directory; CPU per cycle, throughput and the longest wait at 2 to 256 processes,
+// each beside both yardsticks; and one uncontended cycle.
 // Last, one process holds the lock for 2 seconds while the others wait for it: the CPU they use
 // meanwhile shows whether waiting spins (a spinning waiter burns a whole core).
 //
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/lock_file.hpp"
@@ -55,10 +57,17 @@ std::int32_t read_counter(const std::string& path) {
   return value;
 }
 
+// The lock layer's lines for the sysop (a long wait, a lock file taken over) are not wanted here.
+murk::Lock_Context quiet_locks() {
+  murk::Lock_Context locks;
+  locks.report = [](std::string_view) {};
+  return locks;
+}
+
 Child_Report run_murk_lock(const std::string& guarded, int cycles) {
   Child_Report report;
   int fd = ::open(guarded.c_str(), O_RDWR | O_CREAT, 0666);
-  const murk::Lock_Context locks;  // one per process, as a session has
+  const murk::Lock_Context locks = quiet_locks();  // one per process, as a session has
   for (int i = 0; i < cycles; ++i) {
     auto asked = Clock::now();
     murk::File_Lock lock = murk::Lock_File(locks, guarded);
@@ -189,7 +198,7 @@ Idle_Result idle_wait(const std::string& guarded, int waiters, int hold_ms) {
   if (::pipe(held) != 0) std::exit(1);
   pid_t holder = ::fork();
   if (holder == 0) {
-    murk::File_Lock lock = murk::Lock_File(murk::Lock_Context{}, guarded);
+    murk::File_Lock lock = murk::Lock_File(quiet_locks(), guarded);
     if (::write(held[1], "x", 1) != 1) std::_Exit(2);
     ::usleep(static_cast<useconds_t>(hold_ms) * 1000);
     lock.Unlock();
@@ -206,7 +215,8 @@ Idle_Result idle_wait(const std::string& guarded, int waiters, int hold_ms) {
   for (int p = 0; p < waiters; ++p) {
     pid_t pid = ::fork();
     if (pid == 0) {
-      murk::File_Lock lock = murk::Lock_File(murk::Lock_Context{}, guarded);
+      murk::File_Lock lock = murk::Lock_File(quiet_locks(), guarded);
+      lock.Unlock();
       std::_Exit(0);
     }
     children.push_back(pid);
@@ -300,18 +310,29 @@ int main(int argc, char** argv) {
               100.0 * (1.0 - murk.wall_s / murk_crowded.wall_s),
               100.0 * (murk_crowded.cpu_s / murk.cpu_s - 1.0));
 
-  std::printf("\nCPU per cycle by the number of processes (%d cycles in all):\n", total);
-  for (int n : {2, 8, 16, 32}) {
+  std::printf(
+      "\nby the number of processes (%d cycles in all): CPU per cycle, cycles/s, longest wait\n",
+      total);
+  for (int n : {2, 8, 16, 32, 64, 128, 256}) {
     const int each = std::max(1, total / n);
+    Result plain_n = counted(run(plain_dir + "/PLAIN.DAT", n, each, run_plain_flock), n * each);
     Result simple_n =
         counted(run(plain_dir + "/SIMPLE.DAT", n, each, run_create_exclusive), n * each);
     Result murk_n = counted(run(plain_dir + "/MURKPLAY.DAT", n, each, run_murk_lock), n * each);
-    std::printf(
-        "%2d processes: Lock_File %7.1f us CPU/cycle, %8.0f cycles/s, longest wait %6.2f ms;"
-        "  O_EXCL %7.1f us, %8.0f cycles/s, %6.2f ms\n",
-        n, 1e6 * murk_n.cpu_s / (n * each), n * each / murk_n.wall_s,
-        murk_n.longest_wait_us / 1000.0, 1e6 * simple_n.cpu_s / (n * each),
-        n * each / simple_n.wall_s, simple_n.longest_wait_us / 1000.0);
+    auto figures = [&](const Result& result) {
+      std::printf("%7.1f us %8.0f/s %7.2f ms", 1e6 * result.cpu_s / (n * each),
+                  n * each / result.wall_s, result.longest_wait_us / 1000.0);
+    };
+    std::printf("%3d processes: Lock_File ", n);
+    figures(murk_n);
+    std::printf(" | O_EXCL ");
+    figures(simple_n);
+    std::printf(" | flock ");
+    figures(plain_n);
+    std::printf(" | Lock_File / O_EXCL: CPU %.2f, throughput %.2f, longest wait %.2f\n",
+                murk_n.cpu_s / simple_n.cpu_s, simple_n.wall_s / murk_n.wall_s,
+                static_cast<double>(murk_n.longest_wait_us) /
+                    static_cast<double>(std::max<std::int64_t>(1, simple_n.longest_wait_us)));
   }
 
   Result simple_one =

@@ -47,6 +47,8 @@ namespace murk {
 
 struct Lock_Gate {
   Lock_Handle handle;
+  std::string path;  // its name in the folder, which must still stand for it
+  File_Identity id;
   long owner_pid = 0;  // a process forked from the one that opened it must open its own
   bool held = false;
   int passed_queue = 0;  // holds taken in a row ahead of a waiting process
@@ -57,7 +59,7 @@ struct Lock_Cache {
   // A process forked from the one that made the cache shares its open files, and with them their
   // kernel locks: it lets go of them all (closing its copies, which leaves the locks with the
   // process that took them) and begins afresh.
-  void Leave_What_Was_Inherited();
+  void Leave_What_Was_Inherited(long pid);
   long owner_pid = Own_Process_Id();
   std::map<std::string, std::shared_ptr<Lock_Gate>> gates;  // by lock path
   // This process's file in each directory's folder that its lock files are further names of, and
@@ -71,7 +73,8 @@ struct Lock_Cache {
   std::map<std::string, Park> parks;  // by directory
   struct Names {
     std::int64_t listed_at = 0;
-    std::vector<std::string> not_upper_case;  // entries whose names hold lower-case letters
+    // The entries whose names hold lower-case letters, by their upper-cased names.
+    std::multimap<std::string, std::string> not_upper_case;
   };
   std::map<std::string, Names> directories;
 };
@@ -109,8 +112,8 @@ constexpr int Most_Holds_Ahead = 16;
 constexpr int Head_Look_Us = 20;
 constexpr int Head_Looks = 100;
 
-std::string marker_line() {
-  return std::string(Marker_Prefix) + std::to_string(Own_Process_Id()) + "\r\n";
+std::string marker_line(long pid) {
+  return std::string(Marker_Prefix) + std::to_string(pid) + "\r\n";
 }
 
 // "~<pid>-<n>": the process, and which of its lock caches (tests run several in one process).
@@ -121,11 +124,11 @@ std::string park_path(const std::string& dir, long pid, const void* cache) {
 
 }  // namespace
 
-void Lock_Cache::Leave_What_Was_Inherited() {
+void Lock_Cache::Leave_What_Was_Inherited(long pid) {
   gates.clear();
   parks.clear();
   directories.clear();
-  owner_pid = Own_Process_Id();
+  owner_pid = pid;
 }
 
 Lock_Cache::~Lock_Cache() {
@@ -148,8 +151,15 @@ std::int64_t now_ms(const Lock_Context& locks) {
 
 Lock_Cache& cache_of(const Lock_Context& locks) {
   if (!locks.cache) throw std::logic_error("a Lock_Context without its cache");
-  Lock_Cache& cache = *locks.cache;
-  if (cache.owner_pid != Own_Process_Id()) cache.Leave_What_Was_Inherited();
+  return *locks.cache;
+}
+
+// The cache at the start of a call: a process forked since it was last used leaves what it
+// inherited. From then on the cache's owner_pid is this process's id.
+Lock_Cache& cache_for_this_process(const Lock_Context& locks) {
+  Lock_Cache& cache = cache_of(locks);
+  const long pid = Own_Process_Id();
+  if (cache.owner_pid != pid) cache.Leave_What_Was_Inherited(pid);
   return cache;
 }
 
@@ -223,6 +233,9 @@ class Lock_Wait {
 
   const Lock_Context& Locks() const { return locks_; }
   const std::string& Lock_Path() const { return lock_path_; }
+  // Whether the wait went through the line (and so may have lasted).
+  bool Queued() const { return queued_; }
+  void Note_Queued() { queued_ = true; }
   std::int64_t Waited() const { return now_ms(locks_) - start_; }
 
   // A look while the gate is taken by a process of ours, which named itself in it.
@@ -269,6 +282,7 @@ class Lock_Wait {
   const std::string& lock_path_;
   const std::int64_t start_;
   bool told_ = false;
+  bool queued_ = false;
 };
 
 // Sleeps between looks at another program's lock file, a little longer each time.
@@ -309,20 +323,23 @@ bool foreign_is_stale(const Lock_Context& locks, std::vector<Foreign_Seen>& seen
   return locks.stale_ms <= 0;
 }
 
-std::shared_ptr<Lock_Gate> open_gate(const std::string& lock_path) {
+std::shared_ptr<Lock_Gate> open_gate(const std::string& lock_path, long pid) {
   auto gate = std::make_shared<Lock_Gate>();
   gate->handle = Open_Gate(Directory_Of(lock_path), Gate_Folder, Name_Of(lock_path));
-  gate->owner_pid = Own_Process_Id();
+  gate->path = Directory_Of(lock_path) + Gate_Folder + "/" + Name_Of(lock_path);
+  gate->id = Identity_Of(gate->handle);
+  gate->owner_pid = pid;
   return gate;
 }
 
 std::shared_ptr<Lock_Gate> gate_for(const Lock_Context& locks, const std::string& lock_path) {
-  std::shared_ptr<Lock_Gate>& gate = cache_of(locks).gates[lock_path];
-  if (gate && gate->owner_pid == Own_Process_Id()) {
+  Lock_Cache& cache = cache_of(locks);
+  std::shared_ptr<Lock_Gate>& gate = cache.gates[lock_path];
+  if (gate && gate->owner_pid == cache.owner_pid) {
     if (gate->held) throw std::logic_error("this process already holds the lock " + lock_path);
     return gate;
   }
-  gate = open_gate(lock_path);
+  gate = open_gate(lock_path, cache.owner_pid);
   return gate;
 }
 
@@ -380,8 +397,6 @@ void wait_in_line(Lock_Wait& wait, Lock_Gate& gate) {
 // a live process of ours holds it.
 bool hold_gate(Lock_Wait& wait, std::shared_ptr<Lock_Gate>& gate, bool queue) {
   const std::string& lock_path = wait.Lock_Path();
-  const std::string dir = Directory_Of(lock_path);
-  const std::string name = Name_Of(lock_path);
   for (;;) {
     const bool may_go_ahead = gate->passed_queue < Most_Holds_Ahead || !queue;
     if (may_go_ahead && Try_Kernel_Lock(gate->handle, Hold, lock_path) == Kernel_Lock::Taken) {
@@ -390,17 +405,23 @@ bool hold_gate(Lock_Wait& wait, std::shared_ptr<Lock_Gate>& gate, bool queue) {
       return false;
     } else {
       gate->passed_queue = 0;
+      wait.Note_Queued();
       wait_in_line(wait, *gate);
     }
     // A gate whose name went meanwhile (someone cleared the folder) is no meeting point any more.
-    if (Gate_Still_Named(gate->handle, dir, Gate_Folder, name)) {
+    const Name_Seen named = Look_At_Name(gate->path);
+    if (named.kind == Name_Seen::Kind::Regular && named.id == gate->id) {
       gate->held = true;
-      Write_Gate_Word(gate->handle, Holder_Word, static_cast<std::uint64_t>(Own_Process_Id()));
+      // Read first: a holder that takes the hold again and again writes nothing.
+      const auto pid = static_cast<std::uint64_t>(cache_of(wait.Locks()).owner_pid);
+      if (Read_Gate_Word(gate->handle, Holder_Word) != pid)
+        Write_Gate_Word(gate->handle, Holder_Word, pid);
       return true;
     }
     Release_Kernel_Lock(gate->handle, Hold);
-    gate = open_gate(lock_path);
-    cache_of(wait.Locks()).gates[lock_path] = gate;
+    Lock_Cache& cache = cache_of(wait.Locks());
+    gate = open_gate(lock_path, cache.owner_pid);
+    cache.gates[lock_path] = gate;
   }
 }
 
@@ -419,13 +440,14 @@ struct Gate_Guard {
 
 // This process's file in the folder of `dir`, which its lock files there are further names of.
 const Lock_Cache::Park& park_for(const Lock_Context& locks, const std::string& dir) {
-  Lock_Cache::Park& park = cache_of(locks).parks[dir];
-  const long pid = Own_Process_Id();
-  const std::string marker = marker_line();
+  Lock_Cache& cache = cache_of(locks);
+  Lock_Cache::Park& park = cache.parks[dir];
+  const long pid = cache.owner_pid;
+  const std::string marker = marker_line(pid);
   // It must still hold just the marker: another program that wrote into or cut short one of our
   // lock files wrote into it. Then it is made anew.
   if (park.owner_pid == pid && Plain_File_Size(park.path) == marker.size()) return park;
-  park.path = park_path(dir, pid, &cache_of(locks));
+  park.path = park_path(dir, pid, &cache);
   park.owner_pid = 0;
   park.life.reset();
   for (int attempt = 0; attempt < 3; ++attempt) {
@@ -456,12 +478,16 @@ struct Made_Lock_File {
   std::shared_ptr<const Lock_Handle> life;
 };
 
-std::optional<Made_Lock_File> make_lock_file(const Lock_Context& locks,
-                                             const std::string& lock_path) {
+// The park was looked at before the hold was taken; it is looked at again only after a wait in
+// line, which may have lasted.
+std::optional<Made_Lock_File> make_lock_file(const Lock_Wait& wait) {
+  const Lock_Context& locks = wait.Locks();
+  const std::string& lock_path = wait.Lock_Path();
   const std::string dir = Directory_Of(lock_path);
   for (int attempt = 0;; ++attempt) {
-    Lock_Cache::Park& park = cache_of(locks).parks[dir];
-    park_for(locks, dir);
+    Lock_Cache& cache = cache_of(locks);
+    Lock_Cache::Park& park = cache.parks[dir];
+    if (wait.Queued() || attempt > 0 || park.owner_pid != cache.owner_pid) park_for(locks, dir);
     try {
       switch (Link_New_Name(park.path, lock_path)) {
         case Link_Result::Linked:
@@ -478,7 +504,8 @@ std::optional<Made_Lock_File> make_lock_file(const Lock_Context& locks,
       park.owner_pid = 0;
       continue;
     }
-    if (const std::optional<File_Identity> made = Create_New_File(lock_path, marker_line()))
+    if (const std::optional<File_Identity> made =
+            Create_New_File(lock_path, marker_line(cache.owner_pid)))
       return Made_Lock_File{*made, nullptr};
     return std::nullopt;
   }
@@ -492,7 +519,7 @@ std::optional<Made_Lock_File> take_name(Lock_Wait& wait, bool queue, Lock_Wait_I
   std::vector<Foreign_Seen> seen;
   Nap nap;
   for (;;) {
-    if (std::optional<Made_Lock_File> made = make_lock_file(locks, lock_path)) return made;
+    if (std::optional<Made_Lock_File> made = make_lock_file(wait)) return made;
     const Name_Seen there = Look_At_Name(lock_path);
     switch (there.kind) {
       case Name_Seen::Kind::Missing:
@@ -509,7 +536,8 @@ std::optional<Made_Lock_File> take_name(Lock_Wait& wait, bool queue, Lock_Wait_I
         // A live holder of ours holds the gate; one that still runs but not through this gate
         // took the lock through a gate that was replaced since (the folder was cleared): its lock
         // file is respected as another program's would be.
-        if (left_by > 0 && (left_by == Own_Process_Id() || !Life_Mark_Held(lock_path, left_by))) {
+        if (left_by > 0 &&
+            (left_by == cache_of(locks).owner_pid || !Life_Mark_Held(lock_path, left_by))) {
           Remove_Name(lock_path);
           report(locks, "took over " + lock_path + ", left by process " + std::to_string(left_by) +
                             " of ours, which has ended");
@@ -547,7 +575,8 @@ std::vector<std::string> other_spellings(const Lock_Context& locks, const std::s
   if (names.listed_at == 0 || now - names.listed_at >= Spelling_Refresh_Ms) {
     names.not_upper_case.clear();
     for (std::string& entry : Directory_Names(dir))
-      if (Upper_Copy(entry) != entry) names.not_upper_case.push_back(std::move(entry));
+      if (std::string upper = Upper_Copy(entry); upper != entry)
+        names.not_upper_case.emplace(std::move(upper), std::move(entry));
     names.listed_at = std::max<std::int64_t>(now, 1);
   }
   std::vector<std::string> found;
@@ -555,8 +584,9 @@ std::vector<std::string> other_spellings(const Lock_Context& locks, const std::s
   for (char& c : lower)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   if (lower != name) found.push_back(dir + lower);
-  for (const std::string& entry : names.not_upper_case)
-    if (entry != lower && Upper_Copy(entry) == name) found.push_back(dir + entry);
+  const auto [first, last] = names.not_upper_case.equal_range(name);
+  for (auto entry = first; entry != last; ++entry)
+    if (entry->second != lower) found.push_back(dir + entry->second);
   return found;
 }
 
@@ -642,8 +672,10 @@ void File_Lock::Unlock() {
 File_Lock Lock_File(const Lock_Context& locks, const std::string& guarded_path,
                     Lock_Wait_Info* info) {
   const std::string lock_path = Lock_Name(guarded_path);
+  cache_for_this_process(locks);
   Lock_Wait wait(locks, lock_path);
-  std::shared_ptr<Lock_Gate> gate = gate_for(locks, lock_path);
+  std::shared_ptr<Lock_Gate> gate = gate_for(locks, lock_path);  // makes the folder if need be
+  park_for(locks, Directory_Of(lock_path));  // before the hold, which stays the shorter
   hold_gate(wait, gate, true);
   Gate_Guard guard{gate.get()};
 
@@ -665,8 +697,10 @@ File_Lock Lock_File(const Lock_Context& locks, const std::string& guarded_path,
 
 std::optional<File_Lock> Try_Lock_File(const Lock_Context& locks, const std::string& guarded_path) {
   const std::string lock_path = Lock_Name(guarded_path);
+  cache_for_this_process(locks);
   Lock_Wait wait(locks, lock_path);
-  std::shared_ptr<Lock_Gate> gate = gate_for(locks, lock_path);
+  std::shared_ptr<Lock_Gate> gate = gate_for(locks, lock_path);  // makes the folder if need be
+  park_for(locks, Directory_Of(lock_path));  // before the hold, which stays the shorter
   if (!hold_gate(wait, gate, false)) return std::nullopt;
   Gate_Guard guard{gate.get()};
   Lock_Wait_Info::Taken how{};
@@ -685,8 +719,9 @@ void Unlock_File(const Lock_Context& locks, const std::string& guarded_path) {
   const std::string lock_path = Lock_Name(guarded_path);
   const std::vector<std::string> spellings = All_Spellings(lock_path);
   if (spellings.empty()) return;
-  std::shared_ptr<Lock_Gate>& cached = cache_of(locks).gates[lock_path];
-  if (cached && cached->owner_pid == Own_Process_Id() && cached->held) return;  // our own
+  Lock_Cache& cache = cache_for_this_process(locks);
+  std::shared_ptr<Lock_Gate>& cached = cache.gates[lock_path];
+  if (cached && cached->held) return;  // our own
   Lock_Wait wait(locks, lock_path);
   std::shared_ptr<Lock_Gate> gate = gate_for(locks, lock_path);
   if (!hold_gate(wait, gate, false)) return;

@@ -209,13 +209,6 @@ File_Identity Identity_Of(const Lock_Handle& handle) {
   return identity(info);
 }
 
-bool Gate_Still_Named(const Lock_Handle& handle, const std::string& dir,
-                      const std::string& gate_dir, const std::string& name) {
-  struct stat named;
-  const std::string path = dir + gate_dir + "/" + name;
-  return ::lstat(path.c_str(), &named) == 0 && identity(named) == Identity_Of(handle);
-}
-
 Kernel_Lock Try_Kernel_Lock(Lock_Handle& handle, Lock_Part part, const std::string& lock_path) {
   for (;;) {
     if (lock_part(handle, part, F_WRLCK, false) == 0) return Kernel_Lock::Taken;

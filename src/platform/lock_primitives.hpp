@@ -98,9 +98,6 @@ std::uint64_t Read_Gate_Word(const Lock_Handle& handle, int slot);
 void Write_Gate_Word(const Lock_Handle& handle, int slot, std::uint64_t value) noexcept;
 // The identity of an open file.
 File_Identity Identity_Of(const Lock_Handle& handle);
-// Whether the file at `dir` + `gate_dir` + "/" + `name` is still `handle`'s.
-bool Gate_Still_Named(const Lock_Handle& handle, const std::string& dir,
-                      const std::string& gate_dir, const std::string& name);
 
 // The parts of a permanent file that are locked apart, each a byte at that offset (see
 // common/lock_file.cpp for what each means). Parts below Last_Lock_Part can be locked.

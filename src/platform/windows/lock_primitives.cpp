@@ -224,12 +224,6 @@ File_Identity Identity_Of(const Lock_Handle& handle) {
   return identity(info);
 }
 
-bool Gate_Still_Named(const Lock_Handle& handle, const std::string& dir,
-                      const std::string& gate_dir, const std::string& name) {
-  const Name_Seen named = Look_At_Name(dir + gate_dir + "\\" + name);
-  return named.kind == Name_Seen::Kind::Regular && named.id == Identity_Of(handle);
-}
-
 Kernel_Lock Try_Kernel_Lock(Lock_Handle& handle, Lock_Part part, const std::string& lock_path) {
   OVERLAPPED at = part_range(part);
   if (::LockFileEx(Lock_Handle_Access::handle(handle),
