@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/files.hpp"
+#include "platform/io_error.hpp"
 #include "platform/signals.hpp"
 #include "support/cue_pipe.hpp"
 #include "support/visit_fixture.hpp"
@@ -698,6 +699,23 @@ TEST(Lock_File, The_Permanent_Files_Are_Never_Taken_Through_A_Link) {
   { File_Lock lock = Lock_File(quick_locks(), dir / "GARDEN.TXT"); }
   EXPECT_EQ(Read_File(victim), "precious");
   EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(gate)));
+
+  // A directory with files in it where a permanent file belongs is not emptied: the lock fails,
+  // naming that directory, and nothing in it is touched.
+  const std::string full = dir / (std::string(Gate_Folder) + "/PLAYER.DAX");
+  std::filesystem::create_directories(full);
+  Replace_File(full + "/kept", "precious");
+  try {
+    File_Lock lock = Lock_File(quick_locks(), dir / "PLAYER.DAT");
+    ADD_FAILURE() << "locked through a full directory";
+  } catch (const Io_Error& error) {
+    EXPECT_EQ(error.path(), full);
+    EXPECT_NE(std::string(error.what()).find(" PLAYER.DAX in " + dir / Gate_Folder + "/"),
+              std::string::npos)
+        << error.what();
+  }
+  EXPECT_EQ(Read_File(full + "/kept"), "precious");
+  EXPECT_FALSE(File_Exists(dir / "PLAYER.DAX"));
 }
 
 TEST(Lock_File, An_Exception_Leaves_No_Lock_Behind) {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -11,9 +13,12 @@
 
 #include "common/lock_file.hpp"
 #include "platform/files.hpp"
+#include "support/board_users.hpp"
+#include "support/cue_pipe.hpp"
 #include "support/drop_support.hpp"
 #include "support/e2e_driver.hpp"
 #include "support/e2e_game.hpp"
+#include "support/script_run.hpp"
 
 namespace murk::test {
 namespace {
@@ -83,6 +88,60 @@ TEST(Lock_Wait, Links_And_A_Fifo_At_Lock_Names_Neither_Halt_A_Visit_Nor_Reach_Th
   for (const std::string& lock : {game.lord_dir + "PLAYER.DAX", game.module_dir + "MURKPLAY.DAX",
                                   game.module_dir + "MURKHOL3.DAX"})
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(lock))) << lock;
+}
+
+// REMOVE (run as root) leaves LORD's lock folder while a node (run as the board's user) still
+// runs, and says so; a file in it that a node which died left, whose process id an unrelated
+// program has been given since, does not keep it.
+TEST(Lock_Wait, Remove_Says_Why_It_Leaves_The_Lock_Folder_And_Is_Not_Fooled_By_A_Reused_Id) {
+  MURK_SKIP_UNLESS_ROOT();
+  E2e_Game game;
+  Give_To(game.root.Path(), Bbs_User);
+  const std::string folder = game.lord_dir + Gate_Folder;
+  const pid_t unrelated = ::fork();  // never takes a lock
+  if (unrelated == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  auto remove = [&] {
+    return Run_Script(game.root.Path(), game.program, {"REMOVE", "--keep-data", "--yes"});
+  };
+  Cue_Pipe between_locks;
+  Cue_Pipe end;
+  const pid_t node = ::fork();  // a node between two locks
+  if (node == 0) {
+    Become(Bbs_User);
+    try {
+      const Lock_Context locks;
+      { File_Lock lock = Lock_File(locks, game.lord_dir + "PLAYER.DAT"); }
+      between_locks.Tell();
+      end.Await();
+    } catch (...) {
+      ::_exit(1);
+    }
+    ::_exit(0);
+  }
+  between_locks.Await();
+  const Script_Run left = remove();
+  end.Tell();
+  int status = 0;
+  ::waitpid(node, &status, 0);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(left.code, 0) << left.err;
+  EXPECT_NE(left.err.find("MURKHOL3 CLEANUP: The lock folder " + folder +
+                          " was left in place: a Murkhollow process (" + std::to_string(node) +
+                          ") still runs."),
+            std::string::npos)
+      << left.err;
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  Replace_File(folder + "/~" + std::to_string(unrelated) + "-1",
+               "murkhol3 " + std::to_string(unrelated) + "\r\n");
+  const Script_Run gone = remove();
+  ::kill(unrelated, SIGKILL);
+  ::waitpid(unrelated, nullptr, 0);
+  EXPECT_EQ(gone.code, 0) << gone.err;
+  EXPECT_EQ(gone.err.find("lock folder"), std::string::npos) << gone.err;
+  EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
 }  // namespace
