@@ -16,8 +16,9 @@
 // The protocol, among our own processes:
 //  - Next to the lock files, the folder .murklock/ holds one permanent file per lock name (the
 //    gate). Our processes take the kernel lock on one byte of the gate (the hold) first and keep
-//    it until they let go. The gate is never deleted, so a release hands the lock on to one waiter
-//    instead of waking every waiter to race for a new file.
+//    it until they let go, and write their process id into the gate, so a long wait can name the
+//    holder. The gate is never deleted, so a release hands the lock on to one waiter instead of
+//    waking every waiter to race for a new file.
 //  - Waiters queue in a ticket line on the gate's other bytes. A newcomer takes the counter byte
 //    for a moment, reads the next ticket T from the gate, locks the byte of ticket T (its own:
 //    tickets are unique) and writes T + 1. It then waits for the byte of ticket T - 1, which its
@@ -34,8 +35,12 @@
 //    where no name stands, holding our marker. It is made as a further name of a file each process
 //    keeps in the folder (~<pid>-<n>, holding the process's marker), which is cheaper than making
 //    and filling a new file each time and appears whole at once; a file system without such links
-//    gets a new file instead. A lock file of ours found there while holding the gate was left by a
-//    holder that died (a live one would hold the gate): it is taken over at once. Any other lock
+//    gets a new file instead. While the process runs it keeps a shared kernel lock on that file
+//    (the mark that it runs), so every name of it tells a live process of ours from an unrelated
+//    one that has since been given a dead one's id. A lock file of ours found there while holding
+//    the gate was left by a holder that died (a live one would hold the gate): it is taken over at
+//    once; unless its process still runs, which took the lock through a gate replaced since (the
+//    folder was cleared), and its lock file is respected as another program's. Any other lock
 //    file is another program's and is respected for the stale limit; a name that is no plain file
 //    (a link, a FIFO) is treated as a stale one. A lock file is only ever taken over by removing
 //    its name and making a new file: nothing is written into a file this process did not make, and

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -98,6 +99,43 @@ TEST(Windows_Locks, A_Dead_Holders_Lock_Is_Taken_Over_At_Once) {
   EXPECT_EQ(info.how, Lock_Wait_Info::Taken::Dead_Holder);
   lock.Unlock();
   EXPECT_FALSE(File_Exists(dir / "PLAYER.DAX"));
+}
+
+// A lock file of ours left behind names a process that runs: when that process started after the
+// file was written it is an unrelated one given a dead node's id, and the file is taken over at
+// once; when it ran already, it is a live process of ours, whose lock file is respected.
+TEST(Windows_Locks, A_Live_Process_Of_Ours_Is_Told_From_One_Given_A_Dead_Ones_Id) {
+  Temp_Dir dir("murk-lock");
+  const std::string held = dir / "held";
+  Child running(Lock_Child_Command("hold", dir / "OTHER.DAT", held), Child::Environment{});
+  ASSERT_TRUE(wait_for_file(held, running));
+  for (const bool written_before_it_started : {true, false}) {
+    SCOPED_TRACE(written_before_it_started ? "an unrelated process" : "a live process of ours");
+    const std::string lock_file = dir / "PLAYER.DAX";
+    Replace_File(lock_file, "murkhol3 " + std::to_string(running.Id()) + "\r\n");
+    if (written_before_it_started) {
+      HANDLE file = ::CreateFileA(lock_file.c_str(), FILE_WRITE_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      ASSERT_NE(file, INVALID_HANDLE_VALUE);
+      FILETIME now;
+      ::GetSystemTimeAsFileTime(&now);
+      ULARGE_INTEGER an_hour_ago{{now.dwLowDateTime, now.dwHighDateTime}};
+      an_hour_ago.QuadPart -= 3600ULL * 10000000ULL;
+      const FILETIME then{an_hour_ago.LowPart, an_hour_ago.HighPart};
+      EXPECT_TRUE(::SetFileTime(file, nullptr, nullptr, &then));
+      ::CloseHandle(file);
+    }
+    Lock_Context locks;
+    locks.stale_ms = 50;
+    locks.report = [](std::string_view) {};
+    Lock_Wait_Info info;
+    File_Lock lock = Lock_File(locks, dir / "PLAYER.DAT", &info);
+    EXPECT_EQ(info.how, written_before_it_started ? Lock_Wait_Info::Taken::Dead_Holder
+                                                  : Lock_Wait_Info::Taken::Stale_Foreign);
+  }
+  Replace_File(held + ".go", "");
+  EXPECT_EQ(running.Wait(std::chrono::seconds(30)), 0);
 }
 
 TEST(Windows_Locks, Another_Programs_Lock_File_Is_Broken_When_Stale) {
