@@ -2,14 +2,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string_view>
-#include <vector>
 
+#include "platform/accounts.hpp"
 #include "platform/files.hpp"
 
 namespace murk {
@@ -18,25 +16,6 @@ namespace {
 std::string directory_of(const std::string& path) {
   std::string dir = Directory_Of(path);
   return dir.empty() ? "." : dir;
-}
-
-// A name as the system's user database gives it, else the number.
-std::string user_name(uid_t uid) {
-  std::vector<char> buffer(16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
-    return found->pw_name;
-  return std::to_string(uid);
-}
-
-std::string group_name(gid_t gid) {
-  std::vector<char> buffer(16384);
-  group entry{};
-  group* found = nullptr;
-  if (::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
-    return found->gr_name;
-  return std::to_string(gid);
 }
 
 // A path as a shell takes it back: as it is when it holds nothing a shell reads otherwise.
@@ -137,6 +116,16 @@ int Write_Refusal(const std::string& path) {
   return error == EACCES || error == EPERM || error == EROFS ? error : 0;
 }
 
+std::optional<std::string> Write_Fault(const std::string& path) {
+  struct stat info;
+  const bool exists = ::stat(path.c_str(), &info) == 0;
+  const bool folder = exists ? S_ISDIR(info.st_mode) : path.ends_with('/');
+  if (exists ? usable(path, folder) : usable(directory_of(path), true)) return std::nullopt;
+  const std::string advice = Access_Advice(path);
+  if (!advice.empty()) return advice.substr(2);
+  return (exists ? path : directory_of(path)) + " may not be written (a read-only file system?)";
+}
+
 std::string Access_Advice(const std::string& path) {
   const uid_t me = ::geteuid();
   if (me == 0) return "";
@@ -167,10 +156,11 @@ std::string Access_Advice(const std::string& path) {
     if (!folder) mended = parent;
     recursive = "-R ";
   }
-  const std::string me_name = user_name(me);
-  return "; " + refused + " belongs to " + user_name(info.st_uid) + ":" + group_name(info.st_gid) +
-         ", not to " + me_name + " who runs this; mend it with: chown " + recursive + me_name +
-         ":" + group_name(::getegid()) + " " + shell_word(mended);
+  const Account user = Current_Account();
+  const std::optional<Account> owner = Owner_Account(refused);
+  return "; " + refused + " belongs to " + (owner ? owner->Owner_Text() : "another user") +
+         ", not to " + user.name + " who runs this; mend it with: chown " + recursive +
+         user.Owner_Text() + " " + shell_word(mended);
 }
 
 }  // namespace murk

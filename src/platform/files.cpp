@@ -392,6 +392,11 @@ void Rename_File(const std::string& from, const std::string& to) {
     throw Io_Error("renaming", real_from, errno);
 }
 
+void Make_Symbolic_Link(const std::string& target, const std::string& link) {
+  if (::symlink(target.c_str(), link.c_str()) != 0) throw Io_Error("creating", link, errno);
+  Settle_New_Link(link);
+}
+
 void Require_Writable(const std::string& path) {
   require_writable(link_target(Resolve_Path(path)));
 }

@@ -139,6 +139,10 @@ void Delete_If_Present(const std::string& path);
 void Remove_Left_Over_Temporaries(const std::string& dir);
 // Renames `from` over `to` (the target's existing name, owner and mode are kept).
 void Rename_File(const std::string& from, const std::string& to);
+// Makes `link` a symbolic link to `target` (which is kept as given), usable by the nodes' user
+// as a new file is. Throws Io_Error naming the link when it cannot be made (one that stands there
+// already included).
+void Make_Symbolic_Link(const std::string& target, const std::string& link);
 // Copies `source` (its first `length` bytes, when given) to a temporary file beside `target` and
 // renames it over `target`; `source` may be `target` itself. False (and `target` untouched) when
 // the source does not exist; a source that cannot be read or is no regular file, and a failed
@@ -155,6 +159,10 @@ void Require_Writable(const std::string& path);
 // mends it, as "; <path> belongs to ...; mend it with: chown ..."; "" when there is nothing to
 // add.
 std::string Access_Advice(const std::string& path);
+// Whether this process may write the file or folder at `path` (a folder: make and remove files in
+// it), or make it when it is missing; when not, why, in words, with the command that mends it
+// where one does. A path that ends in the separator is a folder.
+std::optional<std::string> Write_Fault(const std::string& path);
 
 // A file of fixed-size records: read only, or read and written. A name that is no regular file
 // throws Io_Error.

@@ -394,6 +394,22 @@ void Require_Writable(const std::string& path) {
     throw Io_Error("opening", path, Last_Errno());
 }
 
+void Make_Symbolic_Link(const std::string& target, const std::string& link) {
+  // Windows makes symbolic links only for administrators or in developer mode.
+  if (!::CreateSymbolicLinkA(link.c_str(), target.c_str(),
+                             SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
+    throw Io_Error("creating", link, Last_Errno());
+}
+
+std::optional<std::string> Write_Fault(const std::string& path) {
+  const bool folder = !path.empty() && (path.back() == '\\' || path.back() == '/');
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || folder) return std::nullopt;
+  if (attributes & FILE_ATTRIBUTE_READONLY)
+    return path + " is read-only; mend it with: attrib -r " + path;
+  return std::nullopt;
+}
+
 std::string Access_Advice(const std::string&) {
   // Windows tells no owner that a command line could mend; the error's own words say enough.
   return "";
