@@ -1,5 +1,6 @@
 #include "editor/editor_config.hpp"
 
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -10,8 +11,14 @@
 
 namespace murk {
 
-std::optional<std::string> Read_Database_Dir(const std::string& program_dir) {
-  const std::string config = program_dir + Editor_Config_Name;
+std::string Working_Directory() {
+  std::string dir = std::filesystem::current_path().string();
+  if (dir.empty() || dir.back() != Path_Separator) dir += Path_Separator;
+  return dir;
+}
+
+std::optional<std::string> Read_Database_Dir(const std::string& dir) {
+  const std::string config = dir + Editor_Config_Name;
   if (!File_Exists(config)) return std::nullopt;
   std::optional<File_Part> content = Read_File_Part(config, Editor_Config_Limit);
   if (!content) return std::nullopt;
@@ -19,15 +26,21 @@ std::optional<std::string> Read_Database_Dir(const std::string& program_dir) {
   return lines.empty() ? std::string() : Add_Backslash(lines.front());
 }
 
-std::string Ask_Database_Dir(Dialogs& dialogs, const std::string& program_dir) {
+std::string Offered_Database_Dir(const std::string& dir, const std::string& program_dir) {
+  if (File_Exists(dir + "MURKPLAY.DAT")) return "";
+  if (File_Exists(program_dir + "MURKPLAY.DAT")) return program_dir;
+  return "";
+}
+
+std::string Ask_Database_Dir(Dialogs& dialogs, const std::string& dir, const std::string& offered) {
   std::string line = Add_Backslash(dialogs.Dialog_Input_Text("Enter directory path to M.U.R.K. IGM",
-                                                             " Installation ", "", 60, false));
-  Replace_File(program_dir + Editor_Config_Name, line + "\r\n");
+                                                             " Installation ", offered, 60, false));
+  Replace_File(dir + Editor_Config_Name, line + "\r\n");
   return line;
 }
 
-std::string Database_File(const std::string& program_dir, const std::string& database_dir) {
-  return (Is_Rooted(database_dir) ? "" : program_dir) + database_dir + "MURKPLAY.DAT";
+std::string Database_File(const std::string& dir, const std::string& database_dir) {
+  return (Is_Rooted(database_dir) ? "" : dir) + database_dir + "MURKPLAY.DAT";
 }
 
 void Show_Missing_Database(Terminal& terminal, const std::string& database_file) {

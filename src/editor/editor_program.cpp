@@ -15,6 +15,7 @@
 #include "core/settings.hpp"
 #include "editor/editor_config.hpp"
 #include "editor/player_editor.hpp"
+#include "platform/accounts.hpp"
 #include "platform/files.hpp"
 #include "platform/io_error.hpp"
 #include "platform/process.hpp"
@@ -31,6 +32,7 @@ namespace {
 
 constexpr int Exit_Done = 0;
 constexpr int Exit_No_Console = 1;
+constexpr int Exit_Bad_Directory = 64;  // started where it may not write MURKEDIT.CFG
 constexpr int Exit_Internal_Error = 70;
 
 void Show_Help(const std::string& directory) {
@@ -47,17 +49,18 @@ void Show_Help(const std::string& directory) {
          "is written at once, safely while nodes play. /DEBUG (in any case) lets the LORD\n"
          "player number and the spouse number be changed too.\n"
          "\n"
-         "It reads MURKEDIT.CFG in the directory of its own program file (the directory of\n"
-         "the symbolic link it was started through, if any); here that is\n"
+         "It reads MURKEDIT.CFG in the current directory, here\n"
          "  "
       << directory
       << "\n"
-         "Its first line names the module directory, which holds MURKPLAY.DAT (empty: this\n"
-         "directory). When the file is missing, murkedit asks for the directory and writes it.\n"
+         "Its first line names the module directory, which holds MURKPLAY.DAT (empty: the\n"
+         "current directory). When the file is missing, murkedit asks for the directory and\n"
+         "writes it (never in a system folder such as /usr/bin).\n"
          "\n"
          "Exit codes:\n"
          "  0    done (also when MURKPLAY.DAT is missing: the screen says so)\n"
          "  1    no terminal to run on, or ended by Ctrl-C or a signal\n"
+         "  64   no MURKEDIT.CFG and the current directory is a system folder\n"
          "  70   an internal error such as too little memory\n"
          "  any other: the run-time error number of a failed file operation (2 file not\n"
          "       found, 3 path not found, 5 access denied, 100 read error, 101 write error\n"
@@ -77,16 +80,24 @@ void Report_Missing_Database(Signal_Watch& signals, const std::string& database)
   door.Background(0);
 }
 
-int Run_Editor(const std::string& directory, bool debug, const Settings& settings,
-               Signal_Watch& signals) {
+// `directory` holds MURKEDIT.CFG (the current one); `program_dir` is the program file's.
+int Run_Editor(const std::string& directory, const std::string& program_dir, bool debug,
+               const Settings& settings, Signal_Watch& signals) {
   std::unique_ptr<Console_Screen> console;
   const Console_Options options{.delay_scale = settings.delay_scale};
   std::optional<std::string> database_dir = Read_Database_Dir(directory);
   if (!database_dir) {
+    if (Is_System_Folder(directory)) {
+      std::cerr << "murkedit: " << directory
+                << " is a system folder, where murkedit writes no MURKEDIT.CFG: change to the "
+                   "module directory (cd) and start it there\n";
+      return Exit_Bad_Directory;
+    }
     console = Open_Local_Console(signals, options);
     Console_Dialogs dialogs(*console);
     Door_Clear_Screen(*console);
-    database_dir = Ask_Database_Dir(dialogs, directory);
+    database_dir =
+        Ask_Database_Dir(dialogs, directory, Offered_Database_Dir(directory, program_dir));
   }
   const std::string database = Database_File(directory, *database_dir);
   if (!File_Exists(database)) {
@@ -112,7 +123,7 @@ int Run_Editor(const std::string& directory, bool debug, const Settings& setting
 
 int Editor_Main(int argc, char** argv) {
   const std::string program = argc > 0 ? argv[0] : "murkedit";
-  const std::string directory = Program_Directory(program);
+  const std::string directory = Working_Directory();
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (argument == "--help" || argument == "-h" || argument == "/?" || argument == "-?") {
@@ -139,7 +150,7 @@ int Editor_Main(int argc, char** argv) {
   int code = Exit_Done;
   // The console is gone (and the terminal back in its own mode) when a handler runs.
   try {
-    code = Run_Editor(directory, debug, settings, signals);
+    code = Run_Editor(directory, Program_Directory(program), debug, settings, signals);
   } catch (const Program_End& end) {
     code = end.code;
   } catch (const Io_Error& failure) {

@@ -43,8 +43,9 @@ Player_Record Tess() {
 
 class Editor_Setup {
  public:
-  // The module directory with the editor linked into it, MURKEDIT.CFG naming the program's own
-  // directory (unless `config` is false) and MURKPLAY.DAT holding `records`.
+  // The module directory with the editor linked into it, MURKEDIT.CFG there naming that same
+  // directory (unless `config` is false) and MURKPLAY.DAT holding `records`. The editor starts in
+  // the module directory, as a sysop starts it.
   explicit Editor_Setup(const std::vector<Player_Record>& records = {Tess(), Bob(), Vera()},
                         bool config = true)
       : editor(game.module_dir + "murkedit"), database(game.module_dir + "MURKPLAY.DAT") {
@@ -57,8 +58,10 @@ class Editor_Setup {
   static Player_Record Vera() { return Module_Player("Vera Third", "Lady Vera", 2, 0); }
 
   Launch Start(std::vector<std::string> arguments = {}) const {
-    return Launch{
-        editor, std::move(arguments), {{"LC_ALL", "C.UTF-8"}, {"MURK_DELAY_SCALE", "0"}}, "/"};
+    return Launch{editor,
+                  std::move(arguments),
+                  {{"LC_ALL", "C.UTF-8"}, {"MURK_DELAY_SCALE", "0"}},
+                  game.module_dir};
   }
   std::vector<Player_Record> Records() const { return game.Records(); }
 
@@ -230,20 +233,40 @@ TEST(Murkedit, Says_So_And_Ends_When_The_Database_Is_Missing) {
   EXPECT_FALSE(File_Exists(setup.database)) << "nothing is created";
 }
 
-TEST(Murkedit, Asks_For_The_Module_Directory_When_Murkedit_Cfg_Is_Missing) {
+// MURKEDIT.CFG is the current directory's: the editor started by its path in the build (as from
+// the PATH) asks there, offers the directory of the program it was started through when that one
+// holds the database, and writes nothing beside its program file.
+TEST(Murkedit, Asks_For_The_Module_Directory_In_The_Current_Directory) {
   Editor_Setup setup({Tess(), Editor_Setup::Bob(), Editor_Setup::Vera()}, false);
-  // Started from its build directory, the program asks where the database is and remembers it
-  // beside itself: here, beside the link it was started through.
-  Tmux_Session tmux(setup.Start());
+  const std::string elsewhere = setup.game.root / "Elsewhere/";
+  std::filesystem::create_directories(elsewhere);
+  Launch launch = setup.Start();
+  launch.working_directory = elsewhere;
+  {
+    Tmux_Session tmux(launch);
+    ASSERT_TRUE(tmux.Wait_For("Enter directory path to M.U.R.K. IGM"));
+    EXPECT_NE(tmux.Screen().find(" Installation "), std::string::npos);
+    EXPECT_NE(tmux.Screen().find("/MurkLair/"), std::string::npos) << "offered: " << tmux.Screen();
+    std::string typed = setup.game.module_dir;
+    typed.pop_back();  // without the final '/'
+    tmux.Type(typed);
+    tmux.Send_Keys({"Enter"});
+    ASSERT_TRUE(tmux.Wait_For("Record Number: 1 of 3"));
+    Quit(tmux, setup.database);
+  }
+  EXPECT_EQ(Read_File(elsewhere + "MURKEDIT.CFG"), setup.game.module_dir + "\r\n");
+  EXPECT_FALSE(File_Exists(setup.game.module_dir + "MURKEDIT.CFG"));
+
+  // From the PATH, in the module directory: an empty answer names it.
+  launch = setup.Start();
+  launch.program = std::string(MURK_BIN_DIR) + "/murkedit";
+  Tmux_Session tmux(launch);
   ASSERT_TRUE(tmux.Wait_For("Enter directory path to M.U.R.K. IGM"));
-  EXPECT_NE(tmux.Screen().find(" Installation "), std::string::npos);
-  std::string typed = setup.game.module_dir;
-  typed.pop_back();  // without the final '/'
-  tmux.Type(typed);
   tmux.Send_Keys({"Enter"});
   ASSERT_TRUE(tmux.Wait_For("Record Number: 1 of 3"));
-  EXPECT_EQ(Read_File(setup.game.module_dir + "MURKEDIT.CFG"), setup.game.module_dir + "\r\n");
   Quit(tmux, setup.database);
+  EXPECT_EQ(Read_File(setup.game.module_dir + "MURKEDIT.CFG"), "\r\n");
+  EXPECT_FALSE(File_Exists(std::string(MURK_BIN_DIR) + "/MURKEDIT.CFG"));
 }
 
 // Gold 777 for the record on screen, answered once a node has taken the database's lock (as for

@@ -34,7 +34,7 @@ TEST(Editor_Config, The_First_Line_Names_The_Directory_With_Its_Final_Slash) {
   }
 }
 
-TEST(Editor_Config, The_Database_Is_In_The_Directory_Named_From_The_Programs_Own) {
+TEST(Editor_Config, The_Database_Is_In_The_Directory_Named_From_The_Current_One) {
   EXPECT_EQ(Database_File("/opt/murk/", ""), "/opt/murk/MURKPLAY.DAT");
   EXPECT_EQ(Database_File("/opt/murk/", "Lair/"), "/opt/murk/Lair/MURKPLAY.DAT");
   EXPECT_EQ(Database_File("/opt/murk/", "/bbs/Lair/"), "/bbs/Lair/MURKPLAY.DAT");
@@ -59,6 +59,15 @@ TEST(Editor_Config, Asking_Writes_The_Answer_As_The_Only_Line) {
     EXPECT_EQ(dialogs.Dialogs_Shown()[0].text, "Enter directory path to M.U.R.K. IGM");
     EXPECT_EQ(Read_File(dir / "MURKEDIT.CFG"), c.line + "\r\n");
   }
+}
+
+TEST(Editor_Config, The_Box_Offers_Where_The_Database_Is) {
+  Temp_Dir current("murk-editcfg"), program("murk-editcfg");
+  EXPECT_EQ(Offered_Database_Dir(current.Path(), program.Path()), "");
+  Replace_File(program / "MURKPLAY.DAT", "");
+  EXPECT_EQ(Offered_Database_Dir(current.Path(), program.Path()), program.Path());
+  Replace_File(current / "MURKPLAY.DAT", "");
+  EXPECT_EQ(Offered_Database_Dir(current.Path(), program.Path()), "") << "the current directory";
 }
 
 }  // namespace
