@@ -48,7 +48,7 @@ constexpr const char* Help =
 
 Usage:
   bbslaunch LORD_DIR [--mode socket|pty] [--player P[,P...]] [--port N] [--connections N]
-                     [--first-node N] [--nodes N] [--minutes M] [--fairy] [--rip]
+                     [--first-node N] [--nodes N] [--minutes M] [--fairy] [--rip] [--keep-info]
 
 Listens for telnet callers on 127.0.0.1 and prints "bbslaunch: listening on 127.0.0.1:PORT".
 For each caller it does what a BBS running LORD does when the player picks Murkhollow from
@@ -79,6 +79,9 @@ Options:
   --nodes N         callers at once (default 8); one more is told that all nodes are busy
   --minutes M       minutes left on INFO line 5 (default 60)
   --fairy, --rip    INFO lines 4 and 3 say YES
+  --keep-info       leave each INFO.<node> in LORD_DIR once the module has ended (it is read
+                    back, for the minutes left, and then removed, so a trial on a real LORD
+                    directory leaves nothing behind)
 
 Hang-ups are handled as a BBS handles them: on a pseudo-terminal bbslaunch closes the terminal,
 which sends the module SIGHUP; on a socket it sends SIGHUP itself. A module still running 5
@@ -112,6 +115,7 @@ struct Options {
   int minutes = 60;
   bool fairy = false;
   bool rip = false;
+  bool keep_info = false;
 };
 
 int parse_number(const std::string& option, const std::string& text, int low, int high) {
@@ -139,6 +143,10 @@ Options parse_options(int argc, char** argv) {
     }
     if (arg == "--rip") {
       options.rip = true;
+      continue;
+    }
+    if (arg == "--keep-info") {
+      options.keep_info = true;
       continue;
     }
     if (!arg.starts_with("--")) {
@@ -724,6 +732,13 @@ class Launcher {
       minutes = std::string("; INFO cannot be read back: ") + error.what();
     }
     log_line(node_text + ": the module " + ended + minutes);
+    if (!options_.keep_info) {
+      try {
+        Delete_If_Present(options_.lord_dir + "INFO." + std::to_string(c.node));
+      } catch (const std::exception& error) {
+        log_line(node_text + ": " + error.what());
+      }
+    }
 
     if (c.master.open()) {
       for (int i = 0; i < 1024 && read_from_door(c); ++i) {

@@ -3,9 +3,12 @@
 // pseudo-terminal behind the launcher's own telnet server. The screens the client printed are
 // rendered by the terminal emulator and the files left behind are checked; both ways must show
 // the caller the same screens.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -146,18 +149,28 @@ class Child {
 // bbslaunch on any free port, its log (and in socket mode the module's messages) in a pipe.
 class Launcher {
  public:
+  // `keep_info`: the drop files stay for the test to read what the module wrote back.
   Launcher(const E2e_Game& game, const std::string& mode, const std::string& players,
-           int connections) {
+           int connections, bool keep_info = true) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
       ADD_FAILURE() << "pipe: " << std::strerror(errno);
       return;
     }
     log_fd_ = fds[0];
+    std::vector<std::string> argv = {std::string(MURK_BIN_DIR) + "/bbslaunch",
+                                     game.lord_dir,
+                                     "--mode",
+                                     mode,
+                                     "--player",
+                                     players,
+                                     "--port",
+                                     "0",
+                                     "--connections",
+                                     std::to_string(connections)};
+    if (keep_info) argv.emplace_back("--keep-info");
     child_ = std::make_unique<Child>(
-        std::vector<std::string>{std::string(MURK_BIN_DIR) + "/bbslaunch", game.lord_dir, "--mode",
-                                 mode, "--player", players, "--port", "0", "--connections",
-                                 std::to_string(connections)},
+        std::move(argv),
         Environment{
             {"MURK_DELAY_SCALE", "0"}, {"MURK_SEED", "1"}, {"MURK_DATE", Day}, {"LC_ALL", "C"}},
         fds[1]);
@@ -368,6 +381,31 @@ TEST_P(Telnet_Client, Whole_Visit_Through_The_Launcher) {
   }
   expect_no_lock_files(game.module_dir);
   expect_no_lock_files(game.lord_dir);
+}
+
+// A trial on a real LORD directory (a node number no live node uses, say) leaves no drop file
+// behind: bbslaunch reads it back once the module has ended, then removes it.
+TEST(Launcher_Drop_Files, Go_Once_The_Module_Has_Ended) {
+  E2e_Game game;
+  Launcher launcher(game, "socket", "0", 1, false);
+  const int port = launcher.Port();
+  ASSERT_GT(port, 0) << launcher.Log();
+  {
+    // A caller who hangs up at once.
+    const int caller = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(caller, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    char some[256];
+    (void)!::read(caller, some, sizeof some);
+    ::close(caller);
+  }
+  EXPECT_EQ(launcher.Wait_Exit(), 0) << launcher.Log();
+  EXPECT_NE(launcher.Log().find("node 1: the module ended"), std::string::npos) << launcher.Log();
+  EXPECT_NE(launcher.Log().find("; INFO.1 gives "), std::string::npos) << launcher.Log();
+  EXPECT_FALSE(File_Exists(game.lord_dir + "INFO.1"));
 }
 
 TEST_P(Telnet_Client, Two_Callers_Get_Their_Own_Nodes_And_A_Dropped_Line_Loses_Nothing) {
