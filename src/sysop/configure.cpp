@@ -63,6 +63,13 @@ void Configure(Sysop_Context& context) {
   }
   Sysop_Read_Config(context);
   Check_Configured_Directories(context, error_title);
+  // LORD could not run the entry or wake a sleeper: such an installation is mended by a link, not
+  // by new settings.
+  for (const std::string& path : {context.program_dir, Add_Backslash(context.config.Lord_Path)})
+    if (!Lord_Could_Run(path)) {
+      context.Alert(error_title, Unrunnable_Path_Refusal(path));
+      End_Sysop_Command(context, 3000, Exit_Not_Installed);
+    }
 
   dialogs.Dialog_Message(
       " MURKHOL3 CONFIG Notice: ",

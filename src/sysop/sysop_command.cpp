@@ -20,7 +20,7 @@ void Sysop_Command(Sysop_Context& context, const std::string& command) {
   if (word == "INSTALL") {
     if (dialogs.Dialog_Ok_Cancel(" M.U.R.K. Install: ",
                                  "Okay to install " + plain_title + " IGM?") == Choice_Ok)
-      Install(context, context.Program_Path() + " /N* /G", Program_Title());
+      Install(context, Program_Title());
   } else if (word == "CONFIG") {
     context.screen.Clear_Screen();
     if (dialogs.Dialog_Ok_Cancel(" M.U.R.K. Re-Configure: ",

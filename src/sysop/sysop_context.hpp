@@ -37,11 +37,13 @@ struct Sysop_Context {
 
   Dialogs& dialogs;
   Terminal& screen;
-  std::string program_file;  // as it was started (argv[0])
+  std::string program_file;  // as it was started (argv[0]); INSTALL may give it a link's name
   std::string program_dir;   // its directory, absolute, with a trailing separator
   // In the scripted form, each warning and error box is also written here as one line, so a
   // script's log tells them apart from the steps that went well.
   std::ostream* alerts = nullptr;
+  // The scripted form: a refused answer ends the command (Script_Error) instead of asking again.
+  bool scripted = false;
   std::string command = "MURKHOL3";  // names the command in those lines
   Lock_Context locks;                // how the commands wait for the locks of shared files
 

@@ -216,11 +216,9 @@ bool Backup_Copy(Sysop_Context& context, const std::string& title, const std::st
   return false;
 }
 
-bool Starts_This_Program(std::string_view command_line, const std::string& program_path,
-                         const std::string& lord_dir) {
-  const std::size_t start = command_line.find_first_not_of(' ');
-  if (start == std::string_view::npos) return false;
-  std::string word(command_line.substr(start, command_line.find(' ', start) - start));
+namespace {
+
+bool names_program(std::string word, const std::string& program_path, const std::string& lord_dir) {
   if (word == program_path) return true;
   if (!Is_Rooted(word)) word = lord_dir + word;
   // Found as LORD finds it: a name that is not there as written is looked up in any case.
@@ -230,8 +228,6 @@ bool Starts_This_Program(std::string_view command_line, const std::string& progr
                              : Name_Of(found) == Name_Of(program_path);
   return same_name && Same_Directory(Directory_Of(found), Directory_Of(program_path));
 }
-
-namespace {
 
 // The texts of as few message boxes as show `text` whole, in its order: each no longer than a box
 // takes, its lines (split at '|', and no wider than a box shows) never split between two boxes.
@@ -257,6 +253,20 @@ std::vector<std::string> boxes_for(std::string_view text) {
 
 }  // namespace
 
+bool Starts_This_Program(std::string_view command_line, const std::string& program_path,
+                         const std::string& lord_dir) {
+  const std::size_t start = command_line.find_first_not_of(' ');
+  if (start == std::string_view::npos) return false;
+  // The first word; and, for the entries older versions wrote with a blank in the program's path
+  // (which LORD cannot run, but REMOVE must still take out), each longer start of the line that
+  // ends at a blank or at the line's end.
+  for (std::size_t end = command_line.find(' ', start);; end = command_line.find(' ', end + 1)) {
+    if (names_program(std::string(command_line.substr(start, end - start)), program_path, lord_dir))
+      return true;
+    if (end == std::string_view::npos) return false;
+  }
+}
+
 void Check_Entry_Paths(Sysop_Context& context, const std::string& program,
                        const std::string& lord_dir) {
   const std::string title = " MURKHOL3 PATH WARNING: ";
@@ -271,11 +281,6 @@ void Check_Entry_Paths(Sysop_Context& context, const std::string& program,
     for (std::size_t n = 1; n < boxes.size(); ++n)
       context.dialogs.Dialog_Message(title, boxes[n]);
   };
-  if (program.find_first_of(" *") != std::string::npos ||
-      lord_dir.find_first_of(" *") != std::string::npos)
-    warn(
-        "LORD splits its command lines at blanks and puts |the node number in place of '*': it "
-        "cannot run |the entry as written. Use other paths.");
   if (Wake_Up_Command_Fits(program, lord_dir)) return;
   warn("The Inn's wake-up line would be " +
        std::to_string(Wake_Up_Command(program, lord_dir).size()) +

@@ -69,14 +69,14 @@ bool Backup_Copy(Sysop_Context& context, const std::string& title, const std::st
 
 // The command line of a 3RDPARTY.DAT entry starts this program file: its first word is
 // `program_path` itself or another path to the same directory entry (taken from `lord_dir` when
-// relative, as LORD runs it there). A program named anywhere else on the line does not count.
+// relative, as LORD runs it there). A program named anywhere else on the line does not count; a
+// path with blanks at the line's start, as older versions wrote it, does.
 bool Starts_This_Program(std::string_view command_line, const std::string& program_path,
                          const std::string& lord_dir);
 
 // Warns when the line a sleeper's OUT file gives LORD to wake the player (the program as the entry
-// names it, then the LORD directory with its trailing separator) would not fit LORD's line, or
-// when LORD, which splits its command lines on blanks and puts the node in place of '*', could
-// not run it as written.
+// names it, then the LORD directory with its trailing separator) would not fit LORD's line. (A
+// path LORD could not run at all, with a blank or a '*', is refused before.)
 void Check_Entry_Paths(Sysop_Context& context, const std::string& program,
                        const std::string& lord_dir);
 

@@ -34,6 +34,7 @@ const Option Options[] = {
     {"--visits", &Sysop_Options::visits, nullptr, "INSTALL CONFIG"},
     {"--wishes", &Sysop_Options::wishes, nullptr, "INSTALL CONFIG"},
     {"--no-version-data", nullptr, &Sysop_Options::no_version_data, "INSTALL"},
+    {"--link", nullptr, &Sysop_Options::link, "INSTALL"},
     {"--keep-data", nullptr, &Sysop_Options::keep_data, "REMOVE"},
     {"--keep-out-files", nullptr, &Sysop_Options::keep_out_files, "REMOVE"},
 };
@@ -72,6 +73,11 @@ std::string checked_limit(const char* option, const std::string& value) {
   return std::to_string(*check.value);
 }
 
+std::optional<std::string> upper_if_given(const std::optional<std::string>& value) {
+  if (!value) return std::nullopt;
+  return Upper_Copy(*value);
+}
+
 Scripted_Answer typed_or_default(const std::optional<std::string>& value) {
   return value ? Scripted_Answer::Typed(*value) : Scripted_Answer::Ok();
 }
@@ -90,24 +96,37 @@ std::vector<Scripted_Answer> install_answers(const std::string& program_path,
   if (!missing.empty()) throw Usage_Error("INSTALL needs " + missing);
 
   const std::string lord_dir = checked_text("--lord-dir", *options.lord_dir, Directory_Max_Length);
-  if (!Holds_Lord(Typed_Directory(lord_dir)))
+  const std::string lord_path = Typed_Directory(lord_dir);
+  if (!Holds_Lord(lord_path))
     throw Usage_Error("--lord-dir " + lord_dir + ": " + One_Line(No_Lord_Text));
+  if (!Lord_Could_Run(lord_path))
+    throw Usage_Error("--lord-dir " + lord_dir + ": " +
+                      One_Line(Unrunnable_Path_Refusal(lord_path)));
   const std::string module_dir =
       checked_text("--module-dir", *options.module_dir, Directory_Max_Length);
-  const Module_Directory check = Check_Module_Directory(program_path, Typed_Directory(module_dir));
-  if (check != Module_Directory::Passes) {
-    throw Usage_Error("--module-dir " + module_dir + ": " +
-                      One_Line(Module_Directory_Refusal(program_path, check)));
+  const std::string module_path = Typed_Directory(module_dir);
+  const Account nodes_user = Nodes_User(lord_path);
+  const Module_Check check = Check_Module_Directory(program_path, module_path, nodes_user);
+  const bool linked = check.result == Module_Directory::Needs_Link && options.link;
+  if (check.result != Module_Directory::Passes && !linked) {
+    std::string refusal =
+        check.result == Module_Directory::Needs_Link
+            ? Link_Refusal(program_path, nodes_user, check)
+            : One_Line(Module_Directory_Refusal(program_path, module_path, nodes_user, check));
+    throw Usage_Error("--module-dir " + module_dir + ": " + refusal);
   }
-  std::vector<Scripted_Answer> answers = {
-      Scripted_Answer::Ok(),
-      Scripted_Answer::Typed(lord_dir),
-      options.no_version_data ? Scripted_Answer::No() : Scripted_Answer::Yes(),
-      Scripted_Answer::Typed(module_dir),
-      Scripted_Answer::Typed(checked_text("--sysop", *options.sysop, Sysop_Name_Max_Length)),
-      Scripted_Answer::Typed(
-          checked_text("--sysop-lord-name", *options.sysop_lord_name, Sysop_Lord_Name_Max_Length)),
-      Scripted_Answer::Typed(checked_text("--bbs", *options.bbs, Bbs_Name_Max_Length))};
+  // The names are stored upper-cased, so the answers shown are too.
+  std::vector<Scripted_Answer> answers = {Scripted_Answer::Ok(), Scripted_Answer::Typed(lord_dir),
+                                          Scripted_Answer::Typed(module_dir)};
+  if (linked) answers.push_back(Scripted_Answer::Yes());
+  answers.insert(answers.end(),
+                 {options.no_version_data ? Scripted_Answer::No() : Scripted_Answer::Yes(),
+                  Scripted_Answer::Typed(
+                      Upper_Copy(checked_text("--sysop", *options.sysop, Sysop_Name_Max_Length))),
+                  Scripted_Answer::Typed(Upper_Copy(checked_text(
+                      "--sysop-lord-name", *options.sysop_lord_name, Sysop_Lord_Name_Max_Length))),
+                  Scripted_Answer::Typed(
+                      Upper_Copy(checked_text("--bbs", *options.bbs, Bbs_Name_Max_Length)))});
   for (const auto& [name, value] :
        {std::pair{"--visits", &options.visits}, std::pair{"--wishes", &options.wishes}})
     answers.push_back(*value ? Scripted_Answer::Typed(checked_limit(name, **value))
@@ -121,8 +140,9 @@ std::vector<Scripted_Answer> config_answers(const std::string& program_path,
   if (options.sysop_lord_name)
     checked_text("--sysop-lord-name", *options.sysop_lord_name, Sysop_Lord_Name_Max_Length);
   if (options.bbs) checked_text("--bbs", *options.bbs, Bbs_Name_Max_Length);
-  answers.push_back(typed_or_default(options.sysop_lord_name));
-  answers.push_back(typed_or_default(options.bbs));
+  // Stored upper-cased, and so shown.
+  answers.push_back(typed_or_default(upper_if_given(options.sysop_lord_name)));
+  answers.push_back(typed_or_default(upper_if_given(options.bbs)));
   // A limit left out keeps its value (the box itself offers 10): a script that changes the BBS
   // name should not reset the limits behind the sysop's back.
   const std::optional<Igm_Config> current = Current_Settings(Directory_Of(program_path));
@@ -159,7 +179,7 @@ std::vector<Scripted_Answer> remove_answers(const Sysop_Options& options) {
 
 bool Sysop_Options::Any_Answer() const {
   return lord_dir || module_dir || sysop || sysop_lord_name || bbs || visits || wishes ||
-         no_version_data || keep_data || keep_out_files;
+         no_version_data || link || keep_data || keep_out_files;
 }
 
 Sysop_Options Parse_Sysop_Options(const std::string& command,
@@ -206,11 +226,13 @@ the same steps with the same checks, printing each dialog as plain lines with it
 Nothing is changed when an option is refused; warnings and errors also go to standard error.
 
   murkhol3 INSTALL --lord-dir DIR --module-dir DIR --sysop NAME --sysop-lord-name NAME
-                   --bbs NAME [--visits N] [--wishes N] [--no-version-data] --yes
+                   --bbs NAME [--visits N] [--wishes N] [--no-version-data] [--link] --yes
       DIR of LORD must hold LORD.EXE; the module directory is the directory of this
-      murkhol3 (start the program in the directory it is to run in). Visits and wishes per
-      player per day are 1 to 10 (10 when left out). --no-version-data leaves " v3.00" out of
-      LORD's menu entry.
+      murkhol3, or one that holds it (a link to it). Started from a system folder or one the
+      nodes' user (LORD's directory's owner) cannot write, any door directory will do:
+      --link makes the link to this program in it, which LORD's entry then names. Neither
+      path may hold a blank or a '*'. Visits and wishes per player per day are 1 to 10 (10
+      when left out). --no-version-data leaves " v3.00" out of LORD's menu entry.
   murkhol3 CONFIG [--sysop-lord-name NAME] [--bbs NAME] [--visits N] [--wishes N] --yes
       Changes those settings; each one left out keeps its value.
   murkhol3 REMOVE [--keep-data] [--keep-out-files] --yes

@@ -28,6 +28,7 @@ struct Sysop_Options {
   std::optional<std::string> visits;
   std::optional<std::string> wishes;
   bool no_version_data = false;
+  bool link = false;
   bool keep_data = false;
   bool keep_out_files = false;
 

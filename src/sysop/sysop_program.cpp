@@ -64,6 +64,7 @@ int Scripted_Form(const Sysop_Start& start, const Sysop_Options& options,
   Answered_Once dialogs(scripted);
   Sysop_Context context(dialogs, screen, start.program_file, start.program_dir);
   context.alerts = &std::cerr;
+  context.scripted = true;
   context.command = start.command;
   // A request to end the program ends a wait for a lock too.
   context.locks.check = [&signals] {

@@ -15,6 +15,7 @@
 #include "support/old_database.hpp"
 #include "support/script_run.hpp"
 #include "support/tmux_driver.hpp"
+#include "text/numbers.hpp"
 
 namespace murk::test {
 namespace {
@@ -163,6 +164,45 @@ TEST(Board_Users, A_Database_The_Nodes_User_Cannot_Write_Is_Named_At_The_Start) 
   EXPECT_EQ(editor.code, 5);
   EXPECT_EQ(editor.err, "murkedit: " + told + "\n");
   EXPECT_EQ(Read_File(database), std::string(108, '\0'));
+}
+
+// INSTALL started from a folder the nodes' user cannot write (the build's, root's): refused with
+// the command that makes the link and nothing written, or, with --link, the door directory gets
+// the link, LORD's entry names it, and the nodes play through it.
+TEST(Board_Users, Install_From_A_Folder_The_Nodes_Cannot_Write_Links_The_Program_Into_The_Door) {
+  MURK_SKIP_UNLESS_ROOT();
+  Board board;
+  E2e_Game& game = board.game;
+  fs::remove(game.program);  // the door directory holds no program yet
+  const std::string built = std::string(MURK_BIN_DIR) + "/murkhol3";
+  const std::vector<std::string> install = {
+      "INSTALL",   "--lord-dir",        game.lord_dir, "--module-dir", game.module_dir, "--sysop",
+      "Sam Sysop", "--sysop-lord-name", "Sammy",       "--bbs",        "Harbor Light",  "--yes"};
+  const std::string lord_menu = Read_File(game.lord_dir + "3RDPARTY.DAT");
+
+  Script_Run refused = Run_Script(game.root.Path(), built, install);
+  EXPECT_EQ(refused.code, 64);
+  EXPECT_EQ(refused.err, "murkhol3 INSTALL: --module-dir " + game.module_dir + ": " + MURK_BIN_DIR +
+                             "/ is not writable by " + std::to_string(Bbs_User.uid) +
+                             ", LORD's user, so it runs through a link in the door directory: "
+                             "ln -s " +
+                             built + " " + game.program + " (or give --link)\n");
+  EXPECT_EQ(Read_File(game.lord_dir + "3RDPARTY.DAT"), lord_menu);
+  EXPECT_FALSE(fs::exists(game.lord_dir + "3RDPARTY.CWI"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(game.program)));
+  for (const std::string& dir : {game.module_dir, std::string(MURK_BIN_DIR) + "/"})
+    for (const char* name : {"MURKHOL3.DAT", "MURKHOL3.LOG", ".murklock"})
+      EXPECT_FALSE(fs::exists(dir + name)) << dir + name;
+
+  std::vector<std::string> linked = install;
+  linked.insert(linked.end() - 1, "--link");
+  Script_Run install_run = Run_Script(game.root.Path(), built, linked);
+  ASSERT_EQ(install_run.code, 0) << install_run.err;
+  EXPECT_EQ(fs::read_symlink(game.program), built);
+  EXPECT_EQ(game.Entry_Command(), game.program + " /N* /G" + Drop_Backslash(game.lord_dir));
+  board.Expect_All_The_Nodes_Users("after INSTALL --link");
+  board.Visit();
+  EXPECT_EQ(game.Records().size(), 1u);
 }
 
 }  // namespace

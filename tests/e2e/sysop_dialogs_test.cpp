@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/files.hpp"
+#include "support/board_users.hpp"
 #include "support/e2e_game.hpp"
 #include "support/golden_screen.hpp"
 #include "support/tmux_driver.hpp"
@@ -119,11 +120,11 @@ void Install_At_The_Terminal(const E2e_Game& game, const Install_Answers& answer
   Tmux_Session tmux(Sysop_Command(game, "INSTALL"));
   ASSERT_TRUE(Answer(tmux, "Okay to install Murkhollow v3.00 IGM?", {"Enter"}));
   ASSERT_TRUE(Answer(tmux, "Enter path to LORD directory:", {"Enter"}, answers.lord_dir));
+  ASSERT_TRUE(Answer(tmux, "Enter path to IGM directory:", {"Enter"}, answers.module_dir));
   ASSERT_TRUE(Answer(tmux, "Include version data in the 3RDPARTY.DAT IGM entry line?",
                      {answers.version_data ? "M-y" : "M-n"}));
   ASSERT_TRUE(
       Answer(tmux, answers.version_data ? "Version data was included" : "was omitted", {"Enter"}));
-  ASSERT_TRUE(Answer(tmux, "Enter path to IGM directory:", {"Enter"}, answers.module_dir));
   ASSERT_TRUE(Answer(tmux, "Sysop's First/Last Name:", {"Enter"}, answers.sysop));
   ASSERT_TRUE(Answer(tmux, "Sysop's LORD Name:", {"Enter"}, answers.sysop_lord_name));
   ASSERT_TRUE(Answer(tmux, "BBS Name:", {"Enter"}, answers.bbs));
@@ -156,25 +157,30 @@ TEST(Sysop_Install_Dialogs, Makes_3rdparty_Asks_Again_For_A_Wrong_Directory_And_
   {
     Tmux_Session tmux(Sysop_Command(game, "INSTALL"));
     ASSERT_TRUE(Answer(tmux, "Okay to install Murkhollow v3.00 IGM?", {"Enter"}));
-    // The module directory has no LORD.EXE: told so, and asked again.
+    // The module directory has no LORD.EXE: told so, and asked again (OK) or let go (Cancel).
     ASSERT_TRUE(Answer(tmux, "Enter path to LORD directory:", {"Enter"}, game.module_dir));
     ASSERT_TRUE(tmux.Wait_For("LORD.EXE does not exist in that directory."));
     Expect_Screen_Matches_Golden(Steady_Screen(tmux), "sysop_install_no_lord");
     tmux.Send_Keys({"Enter"});
     // Typed without its trailing '/' and relative to the current directory.
     ASSERT_TRUE(Answer(tmux, "Enter path to LORD directory:", {"Enter"}, "Lord"));
+    // Offered: the directory of the program started, the only one that passes as it is.
+    ASSERT_TRUE(tmux.Wait_For("Enter path to IGM directory:"));
+    EXPECT_NE(tmux.Screen().find(game.module_dir.substr(game.module_dir.size() - 25)),
+              std::string::npos)
+        << tmux.Screen();
+    tmux.Send_Keys({"Enter"});
     ASSERT_TRUE(Answer(tmux, "Unable to find " + game.lord_dir + "3RDPARTY.DAT file!", {"Enter"}));
     ASSERT_TRUE(Answer(tmux, "A new 3RDPARTY.DAT file has been created", {"Enter"}));
     ASSERT_TRUE(Answer(tmux, "Include version data", {"Enter"}));
     ASSERT_TRUE(Answer(tmux, "Version data was included", {"Enter"}));
-    ASSERT_TRUE(Answer(tmux, "Enter path to IGM directory:", {"Enter"}, "MurkLair/"));
     ASSERT_TRUE(Answer(tmux, "Sysop's First/Last Name:", {"Enter"}, "Sam Sysop"));
     ASSERT_TRUE(Answer(tmux, "Sysop's LORD Name:", {"Enter"}, "sammy"));  // upper-cased as typed
     ASSERT_TRUE(Answer(tmux, "BBS Name:", {"Enter"}, "Harbor Light"));
     ASSERT_TRUE(Answer(tmux, "Max Visits per Day allowed", {"Enter"}, "4"));
     ASSERT_TRUE(Answer(tmux, "Max Wishes per Day allowed", {"Enter"}));
     ASSERT_TRUE(Answer(tmux, "Murkhollow IGM Install Completed", {"Enter"}));
-    EXPECT_EQ(tmux.Wait_Exit(), 0);
+      EXPECT_EQ(tmux.Wait_Exit(), 0);
   }
 
   const std::string entry = game.program + " /N* /G" + Drop_Backslash(game.lord_dir) + "\r\n";
@@ -210,6 +216,44 @@ TEST(Sysop_Install_Dialogs, Twice_Beside_Another_Program_Appends_Two_Entries) {
             Stand_In_News + Install_Notice + Install_Notice);
   EXPECT_NE(Read_File(game.module_dir + "MURKHOL3.DAT").find("\r\nSECOND BBS\r\n10\r\n10\r\n"),
             std::string::npos);
+}
+
+// Started from a folder the nodes' user cannot write (the build's, root's): the program's own
+// folder is refused, another directory is offered a link to the program, and the refusal of that
+// offer lets the sysop go with nothing changed.
+TEST(Sysop_Install_Dialogs, From_A_Folder_The_Nodes_Cannot_Write_Offers_A_Link_Or_Changes_Nothing) {
+  MURK_SKIP_UNLESS_ROOT();
+  E2e_Game game(Not_Installed());
+  ::chmod(game.root.Path().c_str(), 0755);
+  Give_To(game.lord_dir, Bbs_User);
+  const std::string door = game.root / "Door/";
+  fs::create_directories(door);
+  Give_To(door, Bbs_User);
+  const std::map<std::string, std::string> before = Files_Of(game);
+  const std::string built = std::string(MURK_BIN_DIR) + "/murkhol3";
+
+  Launch launch = Sysop_Command(game, "INSTALL");
+  launch.program = built;
+  Tmux_Session tmux(launch);
+  ASSERT_TRUE(Answer(tmux, "Okay to install Murkhollow v3.00 IGM?", {"Enter"}));
+  ASSERT_TRUE(Answer(tmux, "Enter path to LORD directory:", {"Enter"}, game.lord_dir));
+  ASSERT_TRUE(Answer(tmux, "Enter path to IGM directory:", {"Enter"}, MURK_BIN_DIR));
+  ASSERT_TRUE(
+      tmux.Wait_For("is not writable by " + std::to_string(Bbs_User.uid) + ", LORD's user"));
+  tmux.Send_Keys({"Enter"});
+  ASSERT_TRUE(Answer(tmux, "Enter path to IGM directory:", {"Enter"}, door));
+  ASSERT_TRUE(tmux.Wait_For("Make it, and name it in LORD's entry?"));
+  // The command to paste, over two lines where one would not hold it.
+  EXPECT_NE(tmux.Screen().find("ln -s " + built + " \\"), std::string::npos) << tmux.Screen();
+  EXPECT_NE(tmux.Screen().find("    " + door + "murkhol3"), std::string::npos) << tmux.Screen();
+  tmux.Send_Keys({"M-n"});
+  ASSERT_TRUE(Answer(tmux, "OK: enter another.  Cancel: end INSTALL.", {"M-c"}));
+  EXPECT_EQ(tmux.Wait_Exit(), 0);
+
+  EXPECT_EQ(Files_Of(game), before);
+  EXPECT_TRUE(fs::is_empty(door));
+  EXPECT_FALSE(fs::exists(std::string(MURK_BIN_DIR) + "/MURKHOL3.DAT"));
+  EXPECT_FALSE(fs::exists(std::string(MURK_BIN_DIR) + "/.murklock"));
 }
 
 E2e_Game_Setup Installed_With_Names_In_Lower_Case() {

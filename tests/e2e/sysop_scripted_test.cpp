@@ -95,6 +95,7 @@ TEST(Sysop_Scripted, Install_Play_Config_And_Remove_Without_A_Terminal) {
   EXPECT_TRUE(fs::exists(game.module_dir + "MURKPLAY.DAT")) << "--keep-data";
   EXPECT_TRUE(fs::exists(game.module_dir + "MURKHOL3.DAT"));
 
+
   // Without --keep-data every data file goes, the configuration too.
   Script_Run again = Run_Script(root, game.program, {"REMOVE", "--keep-out-files", "--yes"});
   EXPECT_EQ(again.code, 0) << again.err;
@@ -107,7 +108,8 @@ TEST(Sysop_Scripted, Help_Lists_The_Scripted_Forms) {
   EXPECT_EQ(help.code, 0);
   for (const char* line :
        {"  murkhol3 INSTALL --lord-dir DIR --module-dir DIR --sysop NAME --sysop-lord-name NAME\n"
-        "                   --bbs NAME [--visits N] [--wishes N] [--no-version-data] --yes\n",
+        "                   --bbs NAME [--visits N] [--wishes N] [--no-version-data] [--link] "
+        "--yes\n",
         "  murkhol3 CONFIG [--sysop-lord-name NAME] [--bbs NAME] [--visits N] [--wishes N] --yes\n",
         "  murkhol3 REMOVE [--keep-data] [--keep-out-files] --yes\n"})
     EXPECT_NE(help.out.find(line), std::string::npos) << help.out;
@@ -122,6 +124,12 @@ TEST(Sysop_Scripted, Bad_Input_Is_Refused_With_A_Clear_Message_And_Changes_Nothi
     return options;
   };
   const std::string built = std::string(MURK_BIN_DIR) + "/murkhol3";
+  // A directory whose murkhol3 is another program than the one started.
+  const std::string elsewhere = root + "Elsewhere/";
+  fs::create_directories(elsewhere);
+  Replace_File(elsewhere + "murkhol3", "#!/bin/sh\n");
+  // LORD's directory by a path with a blank, which LORD could not run.
+  fs::create_directory_symlink(game.lord_dir, root + "Lord With Blank");
   const struct {
     std::string program;
     std::vector<std::string> arguments;
@@ -134,12 +142,17 @@ TEST(Sysop_Scripted, Bad_Input_Is_Refused_With_A_Clear_Message_And_Changes_Nothi
            "contains the LORD game files!\n"},
       {game.program, install_with(11, "11"), 64,
        "murkhol3 INSTALL: --visits 11: Error value must be in the range 1 to 10\n"},
-      // The program started from the build, with the module directory that links to it.
-      {built, Install_Options(game.lord_dir, game.module_dir), 64,
-       "murkhol3 INSTALL: --module-dir " + game.module_dir +
+      // The program started from the build, with a directory that holds another murkhol3.
+      {built, Install_Options(game.lord_dir, elsewhere), 64,
+       "murkhol3 INSTALL: --module-dir " + elsewhere +
            ": The murkhol3 in that directory "
            "is not the one you started, which is in " +
            std::string(MURK_BIN_DIR) + "/ Start the program in the directory it is to run in.\n"},
+      {game.program, install_with(2, root + "Lord With Blank"), 64,
+       "murkhol3 INSTALL: --lord-dir " + root +
+           "Lord With Blank: LORD splits its command lines at blanks and puts the node number in "
+           "place of '*': it could not run an entry with " +
+           root + "Lord With Blank/ Use a symbolic link without blanks (ln -s) instead.\n"},
       {game.program,
        {"INSTALL", "--lord-dir", game.lord_dir},
        64,
@@ -261,6 +274,32 @@ TEST(Sysop_Scripted, Warnings_Go_To_Standard_Error_And_The_Command_Goes_On) {
   EXPECT_NE(Read_File(game.lord_dir + "3RDPARTY.DAT").find(game.program + " /N* /G"),
             std::string::npos);
   EXPECT_TRUE(fs::exists(game.module_dir + "MURKHOL3.DAT"));
+}
+
+// An installation whose module directory holds a blank, as older versions wrote it: LORD cannot
+// run its entry, so CONFIG refuses to go on with it (saying to use a link), and REMOVE takes the
+// entry out all the same.
+TEST(Sysop_Scripted, An_Entry_Whose_Path_Holds_A_Blank_Is_Refused_By_Config_And_Removed) {
+  E2e_Game_Setup setup;
+  setup.module_dir_name = "Murk Lair";
+  E2e_Game game(setup);
+  const std::string config = Read_File(game.module_dir + "MURKHOL3.DAT");
+  ASSERT_NE(Read_File(game.lord_dir + "3RDPARTY.DAT").find(game.program + " /N* /G"),
+            std::string::npos);
+
+  Script_Run refused = Run_Script(game.root.Path(), game.program, {"CONFIG", "--yes"});
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_NE(refused.err.find("Use a symbolic link without blanks (ln -s) instead."),
+            std::string::npos)
+      << refused.err;
+  EXPECT_EQ(Read_File(game.module_dir + "MURKHOL3.DAT"), config);
+
+  Script_Run removed =
+      Run_Script(game.root.Path(), game.program, {"REMOVE", "--keep-data", "--yes"});
+  EXPECT_EQ(removed.code, 0) << removed.err;
+  const std::string menu = Read_File(game.lord_dir + "3RDPARTY.DAT");
+  EXPECT_EQ(menu.find("Murk Lair"), std::string::npos) << menu;
+  EXPECT_EQ(menu.find("`!Murkhollow"), std::string::npos) << menu;
 }
 
 }  // namespace

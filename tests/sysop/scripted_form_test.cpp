@@ -24,8 +24,9 @@ TEST(Scripted_Install, A_Refused_Directory_Ends_The_Script_With_The_Reason) {
   Scripted_Dialogs answers({Answer::Typed(dirs.module_dir), Answer::Typed(dirs.lord_dir)}, &out);
   Answered_Once dialogs(answers);
   Sysop_Context context(dialogs, screen, dirs.program, dirs.module_dir);
+  context.scripted = true;
   try {
-    Install(context, dirs.program + " /N* /G", "`!Murkhollow`0 v3.00");
+    Install(context, "`!Murkhollow`0 v3.00");
     ADD_FAILURE() << "no error";
   } catch (const Script_Error& error) {
     EXPECT_STREQ(error.what(),

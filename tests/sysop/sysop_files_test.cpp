@@ -54,6 +54,19 @@ TEST(Third_Party_Entries, Only_Lines_That_Start_This_Program_Go_With_The_Line_Af
   EXPECT_EQ(Lines_Without_Entries(lines, program, lord),
             (std::vector<std::string>{lines[0], lines[3], lines[4], lines[7], lines[8], lines[13],
                                       lines[14]}));
+
+  // A path with a blank, as older versions wrote it: LORD cannot run it, REMOVE takes it out.
+  fs::create_directories(root / "My Lair");
+  const std::string spaced = root / "My Lair/murkhol3";
+  Replace_File(spaced, "program");
+  const std::vector<std::string> older = {spaced + " /N* /G" + lord,
+                                          "`!Murkhollow",
+                                          root / "My Lair/murkhol3.sh /N*",
+                                          "`2Another program in that directory",
+                                          root / "My /N*",
+                                          "`2A program whose path is where this one's begins"};
+  EXPECT_EQ(Lines_Without_Entries(older, spaced, lord),
+            (std::vector<std::string>{older[2], older[3], older[4], older[5]}));
 }
 
 // An entry or a notice goes on in the file's own line ends (CR LF, LF or CR, as whatever wrote it
@@ -136,7 +149,7 @@ TEST(Same_Directory, With_Or_Without_The_Final_Separator_And_Through_A_Link) {
   EXPECT_FALSE(Same_Directory(lair, root / "Missing/"));
 }
 
-TEST(Entry_Paths, Warn_When_The_Wake_Up_Line_Would_Pass_Its_Limit_Or_Could_Not_Run) {
+TEST(Entry_Paths, Warn_When_The_Wake_Up_Line_Would_Pass_Its_Limit) {
   const struct {
     std::string program;
     std::string lord_dir;
@@ -145,8 +158,6 @@ TEST(Entry_Paths, Warn_When_The_Wake_Up_Line_Would_Pass_Its_Limit_Or_Could_Not_R
       {"/" + std::string(48, 'p'), "/" + std::string(14, 'l') + "/", ""},  // 80 exactly
       {"/" + std::string(49, 'p'), "/" + std::string(14, 'l') + "/",
        "The Inn's wake-up line would be 81 characters long; LORD keeps 80, so a player asleep"},
-      {"/bbs/my lair/murkhol3", "/bbs/lord/", "it cannot run the entry as written"},
-      {"/bbs/lair/murkhol3", "/bbs/lord*/", "it cannot run the entry as written"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program + " " + c.lord_dir);
