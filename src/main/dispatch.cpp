@@ -88,6 +88,7 @@ Usage:
   murkhol3 INSTALL                    sets the module up next to LORD
   murkhol3 CONFIG                     changes its settings
   murkhol3 REMOVE                     takes it out of LORD again
+  murkhol3 CHECK [--as USER]          checks the installation as a node sees it
   murkhol3 --help                     this text
   murkhol3 --version                  the program's name and version
 
@@ -125,8 +126,9 @@ int Program_Main(int argc, char** argv) {
     Show_Help();
     return 0;
   }
-  if (command == "INSTALL" || command == "CONFIG" || command == "REMOVE")
-    return Sysop_Entry(command, {arguments.begin() + 1, arguments.end()}, paths, settings, signals);
+  if (command == "INSTALL" || command == "CONFIG" || command == "REMOVE" || command == "CHECK")
+    return Sysop_Entry(command, {arguments.begin() + 1, arguments.end()}, paths, settings, clock,
+                       signals);
   if (command.empty() || command == "REPORT") {
     std::unique_ptr<Door> console = Make_Console(signals, settings);
     Session session(*console, random, clock, settings);

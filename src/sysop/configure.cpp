@@ -3,6 +3,7 @@
 #include "common/file_limits.hpp"
 #include "common/lock_file.hpp"
 #include "platform/files.hpp"
+#include "sysop/check.hpp"
 #include "sysop/install.hpp"
 #include "sysop/sysop_files.hpp"
 #include "text/numbers.hpp"
@@ -99,13 +100,19 @@ void Configure(Sysop_Context& context) {
                             "Config update process. ") != Choice_Yes) {
     dialogs.Dialog_Message(" MURKHOL3 CONFIG Cancelled: ",
                            "Your MURKHOL3.DAT file was NOT updated, as requested.");
+    context.notes.push_back("did not change " + context.config_file + ", as asked");
     return;
   }
   Sysop_Write_Config(context);
+  context.notes.push_back("wrote " + context.config_file + ": sysop's LORD name " +
+                          config.Sysop_Lord_Name + ", BBS " + config.Bbs_Name + ", " +
+                          std::to_string(config.Visits_Per_Day) + " visits and " +
+                          std::to_string(config.Wishes_Per_Day) + " wishes a day");
   Check_Entry_Paths(context, context.Program_Path(), Add_Backslash(config.Lord_Path));
   dialogs.Dialog_Message(" MURKHOL3 CONFIG Success: ",
                          "Murkhollow IGM's Config File Update is completed.||The MURKHOL3.DAT "
                          "file was updated with new Config settings.");
+  Check_At_The_End(context);
 }
 
 }  // namespace murk

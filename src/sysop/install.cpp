@@ -5,6 +5,7 @@
 
 #include "console/scripted_dialogs.hpp"
 #include "platform/files.hpp"
+#include "sysop/check.hpp"
 #include "sysop/sysop_files.hpp"
 #include "text/numbers.hpp"
 #include "text/program_end.hpp"
@@ -170,8 +171,10 @@ void Install(Sysop_Context& context, std::string name_line_text) {
     refuse(context, module_prompt, refusal);
   }
 
-  if (module.result == Module_Directory::Needs_Link)
+  if (module.result == Module_Directory::Needs_Link) {
     Make_Symbolic_Link(program_path, module.program);
+    context.notes.push_back("made the link " + module.program + " to " + program_path);
+  }
   // From here on the program is the one the entry names, and its directory the module's.
   context.program_dir = Directory_Of(module.program);
   context.program_file = module.program;
@@ -201,6 +204,7 @@ void Install(Sysop_Context& context, std::string name_line_text) {
   Check_Entry_Paths(context, context.Program_Path(), lord_dir);
   const std::string entry = context.Program_Path() + " /N* /G" + Drop_Backslash(lord_dir);
   Append_Line(context.locks, third_party, {entry, name_line_text});
+  context.notes.push_back("added the entry \"" + entry + "\" to " + third_party);
 
   Igm_Config& config = context.config;
   config = {};
@@ -224,6 +228,7 @@ void Install(Sysop_Context& context, std::string name_line_text) {
                                   Daily_Limit_Minimum, Daily_Limit_Maximum);
   context.config_file = context.program_dir + "MURKHOL3.DAT";
   Sysop_Write_Config(context);
+  context.notes.push_back("wrote " + context.config_file);
 
   const std::string news = lord_dir + "LOGNOW.TXT";
   if (!File_Exists(news)) {
@@ -238,7 +243,9 @@ void Install(Sysop_Context& context, std::string name_line_text) {
                "  `%of thieves.  Legend says that their hideout is located somewhere ",
                "  `%in the Forest outside of Town.  Be careful.  He may be lying in ",
                "  `%wait to rob you!  The scoundrel is `#Murkhollow`%!! ", Notice_Rule});
+  context.notes.push_back("told the news in " + news);
   dialogs.Dialog_Message(" MURKHOL3 INSTALL SUCCESS: ", "Murkhollow IGM Install Completed");
+  Check_At_The_End(context);
 }
 
 }  // namespace murk

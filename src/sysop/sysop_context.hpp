@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "common/igm_config.hpp"
 #include "common/lock_file.hpp"
@@ -39,11 +40,16 @@ struct Sysop_Context {
   Terminal& screen;
   std::string program_file;  // as it was started (argv[0]); INSTALL may give it a link's name
   std::string program_dir;   // its directory, absolute, with a trailing separator
+  std::string share_dir;     // where an installed program's title screen is ("" for none)
   // In the scripted form, each warning and error box is also written here as one line, so a
   // script's log tells them apart from the steps that went well.
   std::ostream* alerts = nullptr;
   // The scripted form: a refused answer ends the command (Script_Error) instead of asking again.
   bool scripted = false;
+  // What the command did, line by line, for the sysop's log in the module directory.
+  std::vector<std::string> notes;
+  // Printed on standard output once the command is over (and its screen gone): CHECK's report.
+  std::string closing_text;
   std::string command = "MURKHOL3";  // names the command in those lines
   Lock_Context locks;                // how the commands wait for the locks of shared files
 

@@ -53,8 +53,10 @@ void Offer_Deletion(Sysop_Context& context, const std::string& title, const std:
     return;
   }
   for (const std::string& file : files)
-    for (const std::string& spelling : All_Spellings(file))
+    for (const std::string& spelling : All_Spellings(file)) {
       Delete_If_Present(spelling);
+      context.notes.push_back("deleted " + spelling);
+    }
   context.dialogs.Dialog_Message(result_title, deleted);
 }
 
@@ -112,6 +114,7 @@ void Uninstall(Sysop_Context& context, const std::string& program_path) {
   Backup_Copy(context, copy_title, third_party, lord_dir + "3RDPARTY.CWR");
   Backup_Copy(context, copy_title, third_party, lord_dir + "3RDPARTY.BAK");
   Remove_Entries(context.locks, third_party, program_path, lord_dir);
+  context.notes.push_back("took the entries of " + program_path + " out of " + third_party);
 
   const std::string news = lord_dir + "LOGNOW.TXT";
   if (!File_Exists(news)) {
@@ -126,6 +129,7 @@ void Uninstall(Sysop_Context& context, const std::string& program_path) {
                " fire today`@!  `%Everyone there was killed by the `@Red Dragon `%who ",
                " `%caused the fire with his fiery breath.  There were a lot of ",
                " people crying over lost comrades in Town for many hours. ", Notice_Rule});
+  context.notes.push_back("told the news in " + news);
   dialogs.Dialog_Message(" MURKHOL3 UNINSTALL SUCCESS: ",
                          "Un-Install Notice was added to LOGNOW.TXT file.");
   dialogs.Dialog_Message(" MURKHOL3 UNINSTALL: ",
@@ -251,6 +255,7 @@ void Delete_Out_Files(Sysop_Context& context) {
         if (deleted) Delete_If_Present(name);
       }
     }
+    if (deleted) context.notes.push_back("deleted " + name);
     blank();
     line("    Checking string data:  " + first_line);
     if (deleted) {

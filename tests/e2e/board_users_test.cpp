@@ -200,6 +200,7 @@ TEST(Board_Users, Install_From_A_Folder_The_Nodes_Cannot_Write_Links_The_Program
   ASSERT_EQ(install_run.code, 0) << install_run.err;
   EXPECT_EQ(fs::read_symlink(game.program), built);
   EXPECT_EQ(game.Entry_Command(), game.program + " /N* /G" + Drop_Backslash(game.lord_dir));
+  EXPECT_NE(install_run.out.find("murkhol3 CHECK: all "), std::string::npos) << install_run.out;
   board.Expect_All_The_Nodes_Users("after INSTALL --link");
   board.Visit();
   EXPECT_EQ(game.Records().size(), 1u);

@@ -131,6 +131,7 @@ void Install_At_The_Terminal(const E2e_Game& game, const Install_Answers& answer
   ASSERT_TRUE(Answer(tmux, "Max Visits per Day allowed", {"Enter"}, answers.visits));
   ASSERT_TRUE(Answer(tmux, "Max Wishes per Day allowed", {"Enter"}));
   ASSERT_TRUE(Answer(tmux, "Murkhollow IGM Install Completed", {"Enter"}));
+  ASSERT_TRUE(Answer(tmux, "checks of the installation passed", {"Enter"}));
   EXPECT_EQ(tmux.Wait_Exit(), 0);
 }
 
@@ -180,7 +181,8 @@ TEST(Sysop_Install_Dialogs, Makes_3rdparty_Asks_Again_For_A_Wrong_Directory_And_
     ASSERT_TRUE(Answer(tmux, "Max Visits per Day allowed", {"Enter"}, "4"));
     ASSERT_TRUE(Answer(tmux, "Max Wishes per Day allowed", {"Enter"}));
     ASSERT_TRUE(Answer(tmux, "Murkhollow IGM Install Completed", {"Enter"}));
-      EXPECT_EQ(tmux.Wait_Exit(), 0);
+    ASSERT_TRUE(Answer(tmux, "checks of the installation passed", {"Enter"}));
+    EXPECT_EQ(tmux.Wait_Exit(), 0);
   }
 
   const std::string entry = game.program + " /N* /G" + Drop_Backslash(game.lord_dir) + "\r\n";
@@ -280,6 +282,7 @@ TEST(Sysop_Config_Dialogs, Cancelled_In_Every_Box_Then_Saved_Writes_The_Defaults
   ASSERT_TRUE(Answer(tmux, "Do you wish to SAVE your changes to MURKHOL3.DAT now?", {"Enter"}));
   ASSERT_TRUE(
       Answer(tmux, "The MURKHOL3.DAT file was updated with new Config settings.", {"Enter"}));
+  ASSERT_TRUE(Answer(tmux, "checks of the installation passed", {"Enter"}));
   EXPECT_EQ(tmux.Wait_Exit(), 0);
   EXPECT_EQ(Read_File(game.module_dir + "MURKHOL3.DAT"),
             game.lord_dir + "\r\n" + game.module_dir +

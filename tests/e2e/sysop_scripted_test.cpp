@@ -95,6 +95,22 @@ TEST(Sysop_Scripted, Install_Play_Config_And_Remove_Without_A_Terminal) {
   EXPECT_TRUE(fs::exists(game.module_dir + "MURKPLAY.DAT")) << "--keep-data";
   EXPECT_TRUE(fs::exists(game.module_dir + "MURKHOL3.DAT"));
 
+  // Each command left its lines in the sysop's log, between the visit's.
+  const std::string log = Read_File(game.module_dir + "MURKHOL3.LOG");
+  for (const std::string& line :
+       {" INSTALL: added the entry \"" + game.program + " /N* /G" + Drop_Backslash(game.lord_dir) +
+            "\" to " + game.lord_dir + "3RDPARTY.DAT\r\n",
+        " INSTALL: wrote " + game.module_dir + "MURKHOL3.DAT\r\n",
+        std::string(" INSTALL: CHECK as root: all 9 checks passed\r\n"),
+        " CONFIG: wrote " + game.module_dir +
+            "MURKHOL3.DAT: sysop's LORD name SAMMY, BBS NEW HARBOR, 4 visits and 10 wishes a "
+            "day\r\n",
+        std::string(" CONFIG: ended with exit code 0\r\n"),
+        " REMOVE: took the entries of " + game.program + " out of " + game.lord_dir +
+            "3RDPARTY.DAT\r\n",
+        " REMOVE: deleted " + game.lord_dir + "OUT.0\r\n"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\nin:\r\n" << log;
+  EXPECT_LT(log.find(" INSTALL: "), log.find("visit began")) << log;
 
   // Without --keep-data every data file goes, the configuration too.
   Script_Run again = Run_Script(root, game.program, {"REMOVE", "--keep-out-files", "--yes"});
