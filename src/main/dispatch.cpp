@@ -11,6 +11,7 @@
 #include "core/settings.hpp"
 #include "core/usage_reports.hpp"
 #include "main/sysop_entry.hpp"
+#include "platform/accounts.hpp"
 #include "platform/process.hpp"
 #include "platform/signals.hpp"
 #include "platform/terminal_mode.hpp"
@@ -129,6 +130,12 @@ int Program_Main(int argc, char** argv) {
   if (command == "INSTALL" || command == "CONFIG" || command == "REMOVE" || command == "CHECK")
     return Sysop_Entry(command, {arguments.begin() + 1, arguments.end()}, paths, settings, clock,
                        signals);
+  if (command == "REPORT" && Is_System_Folder(paths.program_dir)) {
+    std::cerr << "murkhol3 REPORT: " << paths.program_dir
+              << " is a system folder, where the module keeps no files: run REPORT through the "
+                 "program's link in the door directory\n";
+    return 64;
+  }
   if (command.empty() || command == "REPORT") {
     std::unique_ptr<Door> console = Make_Console(signals, settings);
     Session session(*console, random, clock, settings);

@@ -8,6 +8,7 @@
 #include "common/lord_files.hpp"
 #include "core/exit_steps.hpp"
 #include "core/lord_host.hpp"
+#include "platform/accounts.hpp"
 #include "platform/files.hpp"
 #include "platform/io_error.hpp"
 #include "platform/net.hpp"
@@ -80,7 +81,10 @@ int Module_Mode(const std::vector<std::string>& arguments, Paths paths, Signal_W
   Lock_Context early_locks;
   Sysop_Log early_log;
   early_log.Set_Standard_Error(Sysop_Lines_On_Standard_Error(false));
-  early_log.Open(paths.program_dir, early_locks, clock, settings.log);
+  // Started from a system folder (by its bare name, found on the PATH), the module would keep its
+  // files there: it writes nothing, the log included.
+  const bool system_folder = Is_System_Folder(paths.program_dir);
+  early_log.Open(paths.program_dir, early_locks, clock, settings.log && !system_folder);
   if (switches.node) early_log.Set_Who("node " + std::to_string(*switches.node));
   if (switches.help) {
     for (const std::string& line : Kit_Switch_Help())
@@ -90,6 +94,10 @@ int Module_Mode(const std::vector<std::string>& arguments, Paths paths, Signal_W
   if (!switches.game_dir || !switches.node)
     switches.errors.emplace_back(
         "module mode needs /N<node> and /G<LORD directory> (LORD passes both)");
+  if (system_folder)
+    switches.errors.push_back(paths.program_dir +
+                              " is a system folder, where the module keeps no files: LORD's "
+                              "entry must start it through its link in the door directory");
   if (!switches.errors.empty()) return Command_Line_Error(early_log, switches.errors);
 
   paths.lord_dir = Add_Backslash(*switches.game_dir);

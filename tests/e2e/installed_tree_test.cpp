@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/session.hpp"
+#include "platform/accounts.hpp"
 #include "platform/files.hpp"
 #include "support/e2e_game.hpp"
 #include "support/old_database.hpp"
@@ -225,6 +226,42 @@ TEST_F(Installed_Tree, Install_Then_A_Visit_Through_A_Door_Directory_Link) {
     EXPECT_TRUE(File_Exists(game.module_dir + name)) << name;
   EXPECT_FALSE(File_Exists(Bin("MURKPLAY.DAT"))) << "nothing is written beside the real program";
   EXPECT_EQ(Split_Lines(Read_File(game.lord_dir + "INFO.1")).size(), 14u);
+}
+
+// Installed in a system folder (the package's /usr/bin), the program started from there, as from
+// the PATH, keeps no files beside itself: INSTALL links it into the door directory (--link) or
+// says how, and a visit or REPORT started there is refused with nothing written.
+TEST_F(Installed_Tree, From_A_System_Folder_Nothing_Is_Written_Beside_The_Program) {
+  const std::string bin = prefix_ + "/bin/";
+  if (!Is_System_Folder(bin)) GTEST_SKIP() << bin << " is no system folder (the package is not in)";
+  const std::set<std::string> before = Files_In(bin);
+  E2e_Game game({.installed = false, .module_program = Bin("murkhol3"), .title_screen = false});
+  std::filesystem::remove(game.program);
+  std::vector<std::string> install = {
+      "INSTALL",   "--lord-dir",        game.lord_dir, "--module-dir", game.module_dir, "--sysop",
+      "Sam Sysop", "--sysop-lord-name", "Sammy",       "--bbs",        "Harbor Light",  "--yes"};
+  const Run_Result refused = Run_Program(Bin("murkhol3"), install);
+  EXPECT_EQ(refused.code, 64);
+  EXPECT_NE(refused.output.find(bin +
+                                " is a system folder, so it runs through a link in the door "
+                                "directory: ln -s " +
+                                Bin("murkhol3") + " " + game.program + " (or give --link)"),
+            std::string::npos)
+      << refused.output;
+  EXPECT_FALSE(File_Exists(game.module_dir + "MURKHOL3.DAT"));
+
+  install.insert(install.end() - 1, "--link");
+  const Run_Result linked = Run_Program(Bin("murkhol3"), install);
+  ASSERT_EQ(linked.code, 0) << linked.output;
+  EXPECT_EQ(std::filesystem::read_symlink(game.program), Bin("murkhol3"));
+
+  const Run_Result visit = Run_Program(Bin("murkhol3"), {"/N1", "/G" + game.lord_dir});
+  EXPECT_EQ(visit.code, 2);
+  EXPECT_NE(visit.output.find(bin + " is a system folder, where the module keeps no files"),
+            std::string::npos)
+      << visit.output;
+  EXPECT_EQ(Run_Program(Bin("murkhol3"), {"REPORT"}).code, 64);
+  EXPECT_EQ(Files_In(bin), before) << "nothing beside the programs";
 }
 
 TEST_F(Installed_Tree, Convmurk_Converts_The_Database_Of_Its_Door_Directory) {
