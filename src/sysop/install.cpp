@@ -6,9 +6,9 @@
 #include "console/scripted_dialogs.hpp"
 #include "platform/files.hpp"
 #include "sysop/check.hpp"
+#include "sysop/configure.hpp"
 #include "sysop/sysop_files.hpp"
 #include "text/numbers.hpp"
-#include "text/program_end.hpp"
 
 namespace murk {
 namespace {
@@ -34,7 +34,7 @@ void refuse(Sysop_Context& context, const std::string& prompt, const std::string
   if (context.dialogs.Dialog_Ok_Cancel(" MURKHOL3 INSTALL ERROR:",
                                        text + " ||OK: enter another.  Cancel: end INSTALL.") !=
       Choice_Ok)
-    throw Program_End{0};
+    throw Sysop_Command_End{{0}};
 }
 
 }  // namespace
