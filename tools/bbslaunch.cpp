@@ -718,6 +718,15 @@ class Launcher {
     c.pid_fd.reset();
     c.pid = -1;
     const std::string node_text = "node " + std::to_string(c.node);
+    // A module that saw the caller hang up may end before our own look at the socket: the
+    // hang-up is told before the end all the same.
+    if (options_.mode == Mode::Socket && !c.hung_up && c.caller.open()) {
+      pollfd look{c.caller.get(), POLLRDHUP, 0};
+      if (::poll(&look, 1, 0) > 0 && (look.revents & (POLLRDHUP | POLLHUP | POLLERR))) {
+        log_line(node_text + ": the caller hung up");
+        c.hung_up = true;
+      }
+    }
     std::string ended = "ended";
     if (reaped > 0 && WIFEXITED(status))
       ended = "ended with exit code " + std::to_string(WEXITSTATUS(status));

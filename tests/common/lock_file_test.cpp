@@ -248,6 +248,8 @@ TEST(Lock_File, A_Line_Heals_When_Its_Holder_And_Waiters_End_Midway) {
     const std::string counter = dir / "COUNTER.DAT";
     constexpr int Waiters = 40;
     constexpr int Rounds = 5;
+    // The exit code of a waiter that left on a request to end, plus the rounds it was served.
+    constexpr int Left_After = 10;
     Cue_Pipe holding;
     const pid_t holder = spawn([&] {
       File_Lock lock = Lock_File(quick_locks(), counter);
@@ -264,13 +266,16 @@ TEST(Lock_File, A_Line_Heals_When_Its_Holder_And_Waiters_End_Midway) {
         locks.check = [&] {
           if (signals.Terminating()) throw std::runtime_error("the host asked to end");
         };
+        // A request to end leaves a wait, not a lock that is free when asked for: a waiter
+        // asked to end may still be served a few times before its next wait. It tells how many.
+        int done = 0;
         try {
-          for (int i = 0; i < Rounds; ++i) {
+          for (; done < Rounds; ++done) {
             File_Lock lock = Lock_File(locks, counter);
             increment_counter(counter);
           }
         } catch (const std::runtime_error&) {
-          return 7;
+          return Left_After + done;
         }
         return 0;
       }));
@@ -281,10 +286,20 @@ TEST(Lock_File, A_Line_Heals_When_Its_Holder_And_Waiters_End_Midway) {
     ::kill(holder, SIGKILL);
     std::vector<int> codes;
     ASSERT_TRUE(wait_for_all(waiters, codes)) << "the line stalled";
-    for (int p = 0; p < Waiters; ++p)
-      EXPECT_EQ(codes[p], p % 3 != 0 ? 0 : end == End::Killed ? 128 + SIGKILL : 7) << p;
+    int served_to_leavers = 0;
+    for (int p = 0; p < Waiters; ++p) {
+      if (p % 3 != 0) {
+        EXPECT_EQ(codes[p], 0) << p;
+      } else if (end == End::Killed) {
+        EXPECT_EQ(codes[p], 128 + SIGKILL) << p;
+      } else {
+        EXPECT_GE(codes[p], Left_After) << p;
+        EXPECT_LT(codes[p], Left_After + Rounds) << p;
+        served_to_leavers += codes[p] - Left_After;
+      }
+    }
     EXPECT_EQ(wait_for(holder), 128 + SIGKILL);
-    EXPECT_EQ(read_counter(counter), (Waiters - ended) * Rounds);
+    EXPECT_EQ(read_counter(counter), (Waiters - ended) * Rounds + served_to_leavers);
     EXPECT_FALSE(File_Exists(dir / "COUNTER.DAX"));
   }
 }
