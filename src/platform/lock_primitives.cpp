@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <utility>
 
 #include "platform/file_owners.hpp"
@@ -15,6 +17,42 @@
 #include "platform/posix_fd.hpp"
 
 namespace murk {
+
+namespace {
+
+// The times compared are the kernel's boot time in whole seconds plus the process's start in
+// clock ticks, against a file's time of writing: they may differ by this much for one moment.
+constexpr std::int64_t Process_Start_Slack_Ms = 1500;
+
+// When the process started, in milliseconds since the epoch, where the system tells (Linux's
+// /proc); nothing elsewhere.
+std::optional<std::int64_t> Process_Start_Ms(long pid) {
+  auto read_small = [](const std::string& path) {
+    std::string text(4096, '\0');
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return std::string();
+    const ssize_t n = ::read(fd.get(), text.data(), text.size());
+    text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return text;
+  };
+  // Field 22 of /proc/<pid>/stat, counted after the command name's closing parenthesis (the name
+  // itself may hold blanks and parentheses).
+  const std::string stat = read_small("/proc/" + std::to_string(pid) + "/stat");
+  std::size_t at = stat.rfind(')');
+  if (at == std::string::npos) return std::nullopt;
+  for (int field = 2; field < 22 && at != std::string::npos; ++field)
+    at = stat.find(' ', at + 1);
+  if (at == std::string::npos) return std::nullopt;
+  const unsigned long long ticks = std::strtoull(stat.c_str() + at + 1, nullptr, 10);
+  const std::string boot = read_small("/proc/stat");
+  const std::size_t btime = boot.find("\nbtime ");
+  const long per_second = ::sysconf(_SC_CLK_TCK);
+  if (btime == std::string::npos || per_second <= 0) return std::nullopt;
+  const long long boot_seconds = std::strtoll(boot.c_str() + btime + 7, nullptr, 10);
+  return boot_seconds * 1000 + static_cast<std::int64_t>(ticks * 1000 / per_second);
+}
+
+}  // namespace
 
 struct Lock_Handle_Access {
   static int fd(const Lock_Handle& handle) { return handle.fd_; }
@@ -270,7 +308,15 @@ bool Life_Mark_Held(const std::string& path, long pid) {
   range.l_start = Life_Byte;
   range.l_len = 1;
   if (::fcntl(fd.get(), F_OFD_GETLK, &range) != 0) return Process_Running(pid);
-  return range.l_type != F_UNLCK;
+  if (range.l_type != F_UNLCK) return true;
+  // No mark: either a process that has since been given the dead maker's id runs, or the maker
+  // itself runs and has made the file but not marked it yet. When the file was written (once, as
+  // it was made) tells them apart: a process started after that is another one.
+  if (!Process_Running(pid)) return false;
+  const std::optional<std::int64_t> started = Process_Start_Ms(pid);
+  const std::int64_t written =
+      std::int64_t{info.st_mtim.tv_sec} * 1000 + info.st_mtim.tv_nsec / 1000000;
+  return !started || *started <= written + Process_Start_Slack_Ms;
 }
 
 bool Pause_Ms(int ms) {

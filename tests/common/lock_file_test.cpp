@@ -79,10 +79,13 @@ struct Unrelated_Process {
     end.Tell();
     wait_for(pid);
   }
-  // What a process of ours with that id left in the folder of `dir` when it died.
+  // What a process of ours with that id left in the folder of `dir` when it died, a minute
+  // before this one was given the id.
   void Leave_Park_In(const std::string& dir) const {
-    Replace_File(dir + Gate_Folder + "/~" + std::to_string(pid) + "-1",
-                 "murkhol3 " + std::to_string(pid) + "\r\n");
+    const std::string park = dir + Gate_Folder + "/~" + std::to_string(pid) + "-1";
+    Replace_File(park, "murkhol3 " + std::to_string(pid) + "\r\n");
+    std::filesystem::last_write_time(
+        park, std::filesystem::last_write_time(park) - std::chrono::minutes(1));
   }
 };
 
@@ -523,9 +526,13 @@ TEST(Lock_File, A_Dead_Holder_Is_Taken_Over_At_Once) {
   lock.Unlock();
   EXPECT_FALSE(File_Exists(dir / "MURKPLAY.DAX"));
 
-  // A lock file of ours whose process id an unrelated process has been given since.
+  // A lock file of ours whose process id an unrelated process has been given since (its holder
+  // made it a minute before).
   const Unrelated_Process unrelated;
   Replace_File(dir / "MURKPLAY.DAX", "murkhol3 " + std::to_string(unrelated.pid) + "\r\n");
+  std::filesystem::last_write_time(
+      dir / "MURKPLAY.DAX",
+      std::filesystem::last_write_time(dir / "MURKPLAY.DAX") - std::chrono::minutes(1));
   File_Lock again = Lock_File(locks, guarded, &info);
   EXPECT_EQ(info.how, Lock_Wait_Info::Taken::Dead_Holder);
   EXPECT_LT(info.waited_ms, Stale_Lock_Ms);

@@ -134,8 +134,11 @@ TEST(Lock_Wait, Remove_Says_Why_It_Leaves_The_Lock_Folder_And_Is_Not_Fooled_By_A
             std::string::npos)
       << left.err;
   EXPECT_TRUE(std::filesystem::is_directory(folder));
-  Replace_File(folder + "/~" + std::to_string(unrelated) + "-1",
-               "murkhol3 " + std::to_string(unrelated) + "\r\n");
+  // What a node with that id left when it died, a minute before the unrelated process got the id.
+  const std::string left_over = folder + "/~" + std::to_string(unrelated) + "-1";
+  Replace_File(left_over, "murkhol3 " + std::to_string(unrelated) + "\r\n");
+  std::filesystem::last_write_time(
+      left_over, std::filesystem::last_write_time(left_over) - std::chrono::minutes(1));
   const Script_Run gone = remove();
   ::kill(unrelated, SIGKILL);
   ::waitpid(unrelated, nullptr, 0);
