@@ -41,6 +41,11 @@ void Ansi_Output::set_colours(int foreground, int background) {
   Control(code + "m");
 }
 
+void Ansi_Output::Set_Colours(int foreground, int background) {
+  if (foreground < 0 || foreground > 31 || background < 0 || background > 7) return;
+  set_colours(foreground, background);
+}
+
 void Ansi_Output::Foreground(int colour) {
   if (colour < 0 || colour > 31) return;
   set_colours(colour, screen_.Background());

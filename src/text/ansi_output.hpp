@@ -39,6 +39,8 @@ class Ansi_Output {
   // PC colours: foreground 0..15 (16 more blinks), background 0..7; others are ignored.
   void Foreground(int colour);
   void Background(int colour);
+  // Both at once, in one sequence.
+  void Set_Colours(int foreground, int background);
   void Go_To(int column, int row);
   void Clear_Screen();
   void Clear_To_End_Of_Line();

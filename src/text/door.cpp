@@ -285,13 +285,11 @@ std::uint64_t Door::Show_Ansi_File(const std::string& path, std::size_t limit) {
     if (scrolls && start < content.size()) {
       const int foreground = output_.Screen().Foreground();
       const int background = output_.Screen().Background();
-      output_.Foreground(10);
-      output_.Background(0);
+      output_.Set_Colours(10, 0);
       emit("  <MORE>");
       Read_Key();
       emit("\r\x1b[K");
-      output_.Foreground(foreground);
-      output_.Background(background);
+      output_.Set_Colours(foreground, background);
     }
   }
   Flush();

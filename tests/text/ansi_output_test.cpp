@@ -35,6 +35,8 @@ TEST(Ansi_Output, Sends_Each_Form_Of_The_Colours_And_Follows_Them_All) {
          o.Background(8);
        },
        "", ""},
+      {"both colours at once", [](Ansi_Output& o) { o.Set_Colours(10, 4); }, "\x1b[0;1;32;41m",
+       "\x1b[0;1;32;41m"},
       {"a move held to the screen",
        [](Ansi_Output& o) {
          o.Go_To(0, 99);
