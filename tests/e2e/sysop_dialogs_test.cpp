@@ -245,9 +245,14 @@ TEST(Sysop_Install_Dialogs, From_A_Folder_The_Nodes_Cannot_Write_Offers_A_Link_O
   tmux.Send_Keys({"Enter"});
   ASSERT_TRUE(Answer(tmux, "Enter path to IGM directory:", {"Enter"}, door));
   ASSERT_TRUE(tmux.Wait_For("Make it, and name it in LORD's entry?"));
-  // The command to paste, over two lines where one would not hold it.
-  EXPECT_NE(tmux.Screen().find("ln -s " + built + " \\"), std::string::npos) << tmux.Screen();
-  EXPECT_NE(tmux.Screen().find("    " + door + "murkhol3"), std::string::npos) << tmux.Screen();
+  // The command to paste: on one line, or over two where one would not hold it (how long the
+  // paths are depends on where the build is).
+  const std::string screen = tmux.Screen();
+  const bool one_line =
+      screen.find("ln -s " + built + " " + door + "murkhol3") != std::string::npos;
+  const bool two_lines = screen.find("ln -s " + built + " \\") != std::string::npos &&
+                         screen.find("    " + door + "murkhol3") != std::string::npos;
+  EXPECT_TRUE(one_line || two_lines) << screen;
   tmux.Send_Keys({"M-n"});
   ASSERT_TRUE(Answer(tmux, "OK: enter another.  Cancel: end INSTALL.", {"M-c"}));
   EXPECT_EQ(tmux.Wait_Exit(), 0);
