@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
+#include <utility>
 
 #include "common/file_limits.hpp"
 #include "common/lock_file.hpp"
@@ -35,6 +37,24 @@ constexpr const char* Default_Gossip[] = {
     "  `%So this is what popularity gets you? <grin>",
 };
 
+struct Newest_Lines {
+  std::vector<std::string> lines;
+  bool whole_file = true;
+};
+
+// The newest lines of the file, from at most its last Gossip_File_Limit bytes: of a larger file
+// the first line read is only the end of a line, and is left out.
+std::optional<Newest_Lines> newest_lines(const std::string& path, std::size_t max_length) {
+  std::optional<File_Part> part = Read_File_Part(path, Gossip_File_Limit, Read_From::End);
+  if (!part) return std::nullopt;
+  std::string_view text = part->bytes;
+  if (!part->Whole()) {
+    const std::size_t line_end = text.find('\n');
+    text = line_end == std::string_view::npos ? std::string_view() : text.substr(line_end + 1);
+  }
+  return Newest_Lines{Split_Lines(text, max_length), part->Whole()};
+}
+
 std::string default_content() {
   std::string content;
   for (const char* line : Default_Gossip) {
@@ -60,9 +80,8 @@ void Append_Gossip_Entry(const Lock_Context& locks, const std::string& path,
 
 std::vector<std::string> Read_Gossip_Lines(const Lock_Context& locks, const std::string& path) {
   File_Lock lock = Lock_File(locks, path);
-  if (std::optional<std::string> content = Read_File_If_Present(path, Gossip_File_Limit))
-    return Split_Lines(*content, Show_Line_Max);
-  return {};
+  std::optional<Newest_Lines> newest = newest_lines(path, Show_Line_Max);
+  return newest ? std::move(newest->lines) : std::vector<std::string>();
 }
 
 Gossip_Trim Trim_Gossip(const Lock_Context& locks, const std::string& path,
@@ -70,12 +89,13 @@ Gossip_Trim Trim_Gossip(const Lock_Context& locks, const std::string& path,
   const std::size_t keep = page_lines >= 2 ? page_lines - 2u : 0u;
   if (!File_Exists(path)) return {};
   File_Lock lock = Lock_File(locks, path);
-  std::optional<std::string> content = Read_File_If_Present(path, Gossip_File_Limit);
-  if (!content) return {};
-  std::vector<std::string> lines = Split_Lines(*content, Trim_Line_Max);
-  // An empty file still counts as the one (empty) line a reader finds in it.
+  std::optional<Newest_Lines> newest = newest_lines(path, Trim_Line_Max);
+  if (!newest) return {};
+  std::vector<std::string>& lines = newest->lines;
+  // An empty file still counts as the one (empty) line a reader finds in it. A file larger than
+  // the limit holds more lines than were read, however few that is.
   const std::size_t count = std::max<std::size_t>(lines.size(), 1);
-  if (count < keep) return {.bypassed = true, .lines = count};
+  if (count < keep && newest->whole_file) return {.bypassed = true, .lines = count};
   const std::size_t drop = std::min(count - keep, lines.size());
   lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(drop));
   Replace_File(path, Join_Lines(lines));

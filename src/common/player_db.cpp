@@ -15,7 +15,9 @@ std::vector<Player_Record> Read_All_Records(const Lock_Context& locks, const std
   std::vector<Player_Record> records;
   if (!File_Exists(path)) return records;
   Record_File file(path, Player_Record::Record_Size, Record_File::Mode::Read_Only);
-  std::size_t count = file.Record_Count();
+  // Records past the 256th are no records of the database (its record numbers are one byte).
+  const std::size_t count =
+      std::min<std::size_t>(file.Record_Count(), std::size_t{Max_Player_Records});
   records.resize(count);
   for (std::size_t i = 0; i < count; ++i)
     if (!file.Read(i, records[i].Bytes())) records.resize(i);
@@ -50,7 +52,9 @@ Store_Result Store_Player_Record(const Lock_Context& locks, const std::string& p
   Store_Result result;
   if (!File_Exists(path)) return result;
   Record_File file(path, Player_Record::Record_Size, Record_File::Mode::Read_Write);
-  const int count = static_cast<int>(file.Record_Count());
+  // Only the records a record number reaches are looked at: a file with more is full.
+  const int count =
+      static_cast<int>(std::min<std::size_t>(file.Record_Count(), std::size_t{Max_Player_Records}));
   Player_Record there;
   auto is_mine = [&](int at) {
     return file.Read(static_cast<std::size_t>(at), there.Bytes()) && Same_Player(there, record);

@@ -10,8 +10,10 @@
 // MURKPLAY.DAT as plain operations; each takes the database's lock for its own access.
 namespace murk {
 
-// Every whole record in file order (empty when the file does not exist).
+// Every whole record in file order (empty when the file does not exist), up to the 256th: records
+// past it are never read, nor looked at by Store_Player_Record.
 std::vector<Player_Record> Read_All_Records(const Lock_Context& locks, const std::string& path);
+// The whole records the file holds, those past the 256th too.
 int Record_Count(const Lock_Context& locks, const std::string& path);
 std::optional<Player_Record> Read_Record(const Lock_Context& locks, const std::string& path,
                                          int index);

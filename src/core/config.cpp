@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/file_limits.hpp"
 #include "common/lock_file.hpp"
+#include "core/file_notices.hpp"
 #include "platform/files.hpp"
 #include "text/coded_text.hpp"
 #include "text/numbers.hpp"
@@ -118,8 +120,12 @@ void Read_Config(Session& session) {
   std::optional<std::string> content;
   {
     File_Lock lock = Lock_File(session.locks, path);
-    content = Read_File_If_Present(path, Config_File_Limit);
+    // Its seven lines are at its start; a larger file is read no further.
+    if (std::optional<File_Part> part = Read_File_Part(path, Config_File_Limit))
+      content = std::move(part->bytes);
   }
+  Tell_If_Past_Limit(session, path, Config_File_Limit,
+                     "only its first " + std::to_string(Config_File_Limit) + " bytes are read");
   if (!content) missing_config(session, path);
   // The text ends at a DOS end-of-file mark for the check as it does for the parse: what follows
   // is not read, or a rewrite would carry bytes no check saw into the lines.

@@ -215,8 +215,10 @@ void Save_Player_Data(Session& session, Deferred_Screen& screen) {
   {
     File_Lock database_lock = Lock_File(session.locks, database);
     File_Lock temporary_lock = Lock_File(session.locks, temporary);
-    const std::vector<Player_Record> old_records =
-        Records_Of(Read_File_If_Present(database, Player_Db_Limit).value_or(""));
+    // Records past the 256th are no records of the database (its record numbers are one byte):
+    // they are not read, and the new database holds none of them.
+    const std::optional<File_Part> old_file = Read_File_Part(database, Player_Db_Limit);
+    const std::vector<Player_Record> old_records = Records_Of(old_file ? old_file->bytes : "");
     rebuild.old_count = static_cast<int>(old_records.size());
     for (const Player_Record& old : old_records)
       Rebuild_Record(session, old, rebuild, screen);
@@ -331,11 +333,13 @@ void Check_New_Day(Session& session) {
   Deferred_Screen screen;
   {
     File_Lock time_lock = Lock_File(session.locks, session.paths.Time_File());
-    const std::optional<std::string> bytes =
-        Read_File_If_Present(session.paths.Time_File(), First_Line_Limit);
-    std::optional<Stored_Date> read = bytes ? decode(*bytes) : std::nullopt;
+    // The date is the file's first 6 bytes.
+    const std::optional<File_Part> bytes =
+        Read_File_Part(session.paths.Time_File(), First_Line_Limit);
+    std::optional<Stored_Date> read = bytes ? decode(bytes->bytes) : std::nullopt;
     const bool date_unknown = !read;
-    if (bytes && !read) read = Date_Of_Unreadable_Date_File(session, bytes->size(), today, screen);
+    if (bytes && !read)
+      read = Date_Of_Unreadable_Date_File(session, bytes->bytes.size(), today, screen);
     Stored_Date stored = read.value_or(today);
 
     bool maintained = false;

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <optional>
 
+#include "common/file_limits.hpp"
 #include "common/lord_files.hpp"
+#include "core/file_notices.hpp"
 #include "platform/files.hpp"
 #include "platform/io_error.hpp"
 #include "text/coded_text.hpp"
@@ -62,6 +64,9 @@ void Load_Info(Session& session) {
   if (!info)
     Halt(session, "ERROR: Error1 opening " + path + " File, screaching to program halt!",
          Missing_Drop_File_Exit);
+  Tell_If_Past_Limit(session, path, Info_Drop_Limit,
+                     "only its first " + std::to_string(Info_Drop_Limit) +
+                         " bytes are read, and it is written back as its 14 lines");
   session.info = *info;
   session.info_loaded = true;
   door.Set_User_Name(session.info.User_Name.substr(0, 30));

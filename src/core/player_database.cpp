@@ -7,6 +7,7 @@
 #include "common/file_limits.hpp"
 #include "common/lock_file.hpp"
 #include "common/player_db.hpp"
+#include "core/file_notices.hpp"
 #include "platform/files.hpp"
 #include "platform/io_error.hpp"
 #include "text/coded_text.hpp"
@@ -126,20 +127,25 @@ void Restore_Database(Session& session) {
 }
 
 void Set_Aside_Partial_Record(Session& session) {
+  Tell_If_Database_Past_Limit(session);
   const std::string database = session.paths.Player_Db();
   const std::string aside = session.paths.Module("MURKPLAY.BAD");
   std::size_t partial = 0;
   std::size_t whole_records = 0;
   {
     File_Lock lock = Lock_File(session.locks, database);
-    std::optional<std::string> content = Read_File_If_Present(database, Player_Db_Limit);
-    if (!content) return;
-    partial = content->size() % Player_Record::Record_Size;
-    if (partial == 0) return;
-    whole_records = content->size() / Player_Record::Record_Size;
+    // Only the file's end is read: a partial record is shorter than a record.
+    const std::optional<File_Part> end =
+        Read_File_Part(database, Player_Record::Record_Size, Read_From::End);
+    if (!end) return;
+    partial = end->file_size % Player_Record::Record_Size;
+    // Past the records a record number reaches nothing is ever written: a partial record there is
+    // in nobody's way.
+    if (partial == 0 || end->file_size > Player_Db_Limit) return;
+    whole_records = end->file_size / Player_Record::Record_Size;
     // Kept aside first: a crash between the two steps leaves the bytes twice, never nowhere.
-    Append_File(aside, std::string_view(*content).substr(content->size() - partial));
-    Replace_File(database, std::string_view(*content).substr(0, content->size() - partial));
+    Append_File(aside, std::string_view(end->bytes).substr(end->bytes.size() - partial));
+    Replace_With_Copy(database, database, end->file_size - partial);
   }
   const std::string what = "ended in a partial record (" + std::to_string(partial) + " of " +
                            std::to_string(Player_Record::Record_Size) + " bytes)";
@@ -159,8 +165,11 @@ void Backup_Database(Session& session) {
   // node; the copy replaces the old backup only once it is complete, and only when it differs.
   const std::string database = session.paths.Player_Db();
   File_Lock lock = Lock_File(session.locks, database);
-  const std::optional<std::string> now = Read_File_If_Present(database, Player_Db_Limit);
-  if (now && now == Read_File_If_Present(session.paths.Backup_Db(), Player_Db_Limit)) return;
+  // Compared as far as a database goes; the copy itself takes the whole file, whatever its size.
+  const std::optional<File_Part> now = Read_File_Part(database, Player_Db_Limit);
+  const std::optional<File_Part> before =
+      Read_File_Part(session.paths.Backup_Db(), Player_Db_Limit);
+  if (now && before && now->Whole() && before->Whole() && now->bytes == before->bytes) return;
   Replace_With_Copy(database, session.paths.Backup_Db());
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <typeindex>
 #include <typeinfo>
@@ -81,6 +82,8 @@ struct Session {
   // What the sysop should know of this run: MURKHOL3.LOG, and standard error where that is not the
   // caller's screen.
   Sysop_Log log;
+  // The files the log was told of as larger than any real one (Tell_If_Past_Limit), by path.
+  std::set<std::string> told_past_limit;
 
   Paths paths;
   std::vector<std::string> arguments;  // the command line without argv[0]

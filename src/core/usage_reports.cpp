@@ -7,6 +7,7 @@
 #include "common/file_limits.hpp"
 #include "common/lock_file.hpp"
 #include "common/player_db.hpp"
+#include "core/file_notices.hpp"
 #include "core/left_overs.hpp"
 #include "core/player_database.hpp"
 #include "platform/files.hpp"
@@ -132,6 +133,7 @@ void next_report(Terminal& door, const char* which) {
 }  // namespace
 
 void Write_Usage_File(Session& session) {
+  Tell_If_Database_Past_Limit(session);
   File_Lock usage_lock = Lock_File(session.locks, session.paths.Usage_File());
   std::vector<Player_Record> records = Read_All_Records(session.locks, session.paths.Player_Db());
   const std::string content = Join_Lines(usage_file_lines(records, session.Now()));

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "common/file_limits.hpp"
 #include "common/gossip_file.hpp"
+#include "core/file_notices.hpp"
 #include "text/coded_text.hpp"
 
 namespace murk {
@@ -25,6 +27,12 @@ std::string visible_gossip(std::string_view line) {
       visible += line[i];
   }
   return Shared_Text(visible);
+}
+
+void Tell_Gossip_Past_Limit(Session& session) {
+  Tell_If_Past_Limit(session, session.paths.Gossip_File(), Gossip_File_Limit,
+                     "only its newest lines, in its last " + std::to_string(Gossip_File_Limit) +
+                         " bytes, are read, and the next trim keeps only those");
 }
 
 }  // namespace
@@ -58,6 +66,7 @@ void Show_Gossip(Session& session) {
   // Read whole, then shown without the lock: the listing waits for the player at its pauses.
   const std::vector<std::string> lines =
       Read_Gossip_Lines(session.locks, session.paths.Gossip_File());
+  Tell_Gossip_Past_Limit(session);
   int on_page = 0;
   for (const std::string& line : lines) {
     Door_Print_Line(door, "`$" + visible_gossip(line) + "`%");
@@ -71,6 +80,7 @@ void Show_Gossip(Session& session) {
 }
 
 void Trim_Gossip_File(Session& session, std::uint8_t page_lines) {
+  Tell_Gossip_Past_Limit(session);
   const Gossip_Trim trim = Trim_Gossip(session.locks, session.paths.Gossip_File(), page_lines);
   if (!trim.bypassed) return;
   Door_Blank_Lines(session.door, 1);

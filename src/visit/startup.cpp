@@ -4,6 +4,7 @@
 #include "common/lock_file.hpp"
 #include "core/config.hpp"
 #include "core/daily.hpp"
+#include "core/file_notices.hpp"
 #include "core/left_overs.hpp"
 #include "core/lord_host.hpp"
 #include "core/player_database.hpp"
@@ -32,6 +33,9 @@ void Show_Title_Screen(Session& session) {
        {session.paths.Title_Screen(), session.paths.Shipped_Title_Screen()}) {
     if (!title.empty() && File_Exists(title)) {
       session.door.Show_Ansi_File(Resolve_Path(title), Title_Screen_Limit);
+      Tell_If_Past_Limit(
+          session, title, Title_Screen_Limit,
+          "only its first " + std::to_string(Title_Screen_Limit) + " bytes are shown");
       door.Door_Delay(2500);
       return;
     }
