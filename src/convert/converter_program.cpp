@@ -39,6 +39,7 @@ void Show_Help(const std::string& directory) {
          "  2    converted, but MK27PLAY.DAT ends in part of a record (reported; MK27PLAY.DAT\n"
          "       still holds those bytes); when it holds no whole record, nothing was written\n"
          "  64   an unknown argument; nothing was done\n"
+         "  65   MK27PLAY.DAT is larger than any database (256 records); nothing was written\n"
          "  130  interrupted (Ctrl-C, or a signal); nothing was written\n"
          "  any other: the run-time error number of a failed file operation (3 path not\n"
          "       found, 5 access denied, 100 read error, 101 write error or disk full, 150\n"

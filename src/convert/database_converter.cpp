@@ -8,6 +8,7 @@
 
 #include "common/file_limits.hpp"
 #include "common/lock_file.hpp"
+#include "common/lord_files.hpp"
 #include "platform/files.hpp"
 #include "platform/io_error.hpp"
 #include "text/coded_text.hpp"
@@ -71,9 +72,10 @@ class Conversion {
     Line("   Searching for file:   ", input_);
     Blank();
 
-    // A file that vanishes between the look and the read is missing all the same.
-    std::optional<std::string> old_database;
-    if (File_Exists(input_)) old_database = Read_File_If_Present(input_, Old_Db_Limit);
+    // A file that vanishes between the look and the read is missing all the same. No more is read
+    // than a database can hold.
+    std::optional<File_Part> old_database;
+    if (File_Exists(input_)) old_database = Read_File_Part(input_, Old_Db_Limit);
     if (!old_database) {
       Line(" ERROR:  Can't Find MURKHOLLOW User's DAT File ...");
       Line(" The file MK27PLAY.DAT is missing from this directory.");
@@ -85,6 +87,16 @@ class Conversion {
       Blank();
       return Exit_Input_Missing;
     }
+    if (!old_database->Whole()) {
+      Line(" ERROR:  MK27PLAY.DAT holds " + std::to_string(old_database->file_size) +
+           " bytes, room for " +
+           std::to_string(old_database->file_size / Old_Player_Record::Record_Size) + " records.");
+      Line(" A v2.70 database holds at most " + std::to_string(Max_Player_Records) +
+           " records (LORD keeps at most " + std::to_string(Max_Lord_Players) + " players),");
+      Line(" so this is no database of one. Nothing was converted.");
+      Blank();
+      return Exit_Input_Too_Large;
+    }
 
     Line(" Located MK27PLAY.DAT File. Processing database records now.");
     Line("   Creating file:  ", output_);
@@ -93,7 +105,7 @@ class Conversion {
     Line(" 20 records, so user can monitor the records processed.  ");
     Blank();
 
-    const std::string& bytes = *old_database;
+    const std::string& bytes = old_database->bytes;
     const std::size_t count = bytes.size() / Old_Player_Record::Record_Size;
     std::string converted;
     converted.reserve(count * Player_Record::Record_Size);
@@ -269,6 +281,9 @@ int Convert_Database(Converter_Console& console, const std::string& directory,
   }
   console.Flush();
   if (code == Exit_Interrupted) errors << "convmurk: interrupted; MURKPLAY.DAT was not changed.\n";
+  if (code == Exit_Input_Too_Large)
+    errors << "convmurk: MK27PLAY.DAT is larger than any v2.70 database (" << Old_Db_Limit
+           << " bytes at most); MURKPLAY.DAT was not changed.\n";
   return code;
 }
 

@@ -20,6 +20,8 @@ inline constexpr int Exit_Input_Missing = 1;
 // Converted, but MK27PLAY.DAT ended in part of a record, which was reported and left there.
 inline constexpr int Exit_Cut_Record = 2;
 inline constexpr int Exit_Unknown_Argument = 64;
+// MK27PLAY.DAT is larger than any database (more than 256 records): nothing was converted.
+inline constexpr int Exit_Input_Too_Large = 65;
 // Anything else that went wrong, such as too little memory for the input.
 inline constexpr int Exit_Internal_Error = 70;
 // Ctrl-C at a pause, or a signal, before the new database was written: nothing changed.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -351,6 +353,51 @@ TEST(Convert_Database, Failed_Conversion_Changes_Nothing) {
     EXPECT_NE(run.errors.find("Run-time error 5"), std::string::npos) << run.errors;
     EXPECT_NE(run.errors.find("MURKPLAY.DAT was not changed."), std::string::npos);
     EXPECT_EQ(run.output.find("FINISHED"), std::string::npos);
+  }
+}
+
+// An input that is no database of the old program: one larger than any (256 records; LORD keeps
+// 150 players) is refused unread, and a FIFO or a device is never read, where before the whole
+// input was held in memory and a FIFO hung the converter. Nothing is written either way.
+TEST(Convert_Database, An_Input_Larger_Than_Any_Database_Or_No_File_Changes_Nothing) {
+  struct Case {
+    const char* what;
+    std::function<void(const Converter_Run&)> make;
+    int code;
+    const char* said;  // on the console, or in the errors
+  };
+  std::vector<Case> cases = {
+      {"larger than any database",
+       [](const Converter_Run& run) {
+         run.Put("MK27PLAY.DAT", Old_Database_Bytes(Old_Records(257)));
+       },
+       Exit_Input_Too_Large, "ERROR:  MK27PLAY.DAT holds 28270 bytes, room for 257 records."},
+#ifndef _WIN32
+      {"a FIFO",
+       [](const Converter_Run& run) { ::mkfifo((run.dir / "MK27PLAY.DAT").c_str(), 0666); }, 5,
+       "Run-time error 5 (file access denied: it is a FIFO, not a regular file) opening "
+       "MK27PLAY.DAT"},
+      {"a link to /dev/zero",
+       [](const Converter_Run& run) {
+         std::filesystem::create_symlink("/dev/zero", run.dir / "MK27PLAY.DAT");
+       },
+       5, "it is a character device, not a regular file"},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Converter_Run run;
+    c.make(run);
+    run.Put("MURKPLAY.DAT", "previous");
+    const std::set<std::string> before = run.Entries();
+    EXPECT_EQ(run.Run({.keys = true}, [](Script_Transport& s) { s.Keys("xxxxxxxxxxxxxx"); }),
+              c.code);
+    EXPECT_NE((run.output + run.errors).find(c.said), std::string::npos)
+        << run.output << run.errors;
+    EXPECT_NE(run.errors.find("MURKPLAY.DAT was not changed."), std::string::npos) << run.errors;
+    EXPECT_EQ(run.File("MURKPLAY.DAT"), "previous");
+    EXPECT_EQ(run.Entries(), before);
+    EXPECT_EQ(run.output.find("Processing old record"), std::string::npos);
   }
 }
 
