@@ -93,6 +93,9 @@ std::optional<File_Part> Read_File_Part(const std::string& path, std::size_t lim
 // (Past_The_Limit), as do those Read_File_Part refuses.
 std::string Read_File(const std::string& path, std::size_t limit);
 std::optional<std::string> Read_File_If_Present(const std::string& path, std::size_t limit);
+// Throws that Io_Error when the file is larger than `limit`, before anything is done that a later
+// whole read of it would have to undo; nothing when it is not larger, or not there.
+void Require_Within_Limit(const std::string& path, std::size_t limit);
 
 // The lines of a text file, ended by CR LF (a lone LF is taken too); a last line without an end
 // counts. Each line is cut to `max_length` characters.

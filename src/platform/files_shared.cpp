@@ -2,6 +2,7 @@
 // split into lines and joined again, and the temporary files of whole-file rewrites.
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -31,14 +32,26 @@ bool Is_Rooted(std::string_view path) {
   return Names_Ignore_Case && path.size() >= 2 && path[1] == ':';
 }
 
+namespace {
+
+Io_Error past_the_limit(const std::string& path, std::uint64_t size, std::size_t limit) {
+  return Io_Error("reading", Resolve_Path(path), Past_The_Limit,
+                  "it holds " + std::to_string(size) + " bytes, more than the " +
+                      std::to_string(limit) + " that any real one holds");
+}
+
+}  // namespace
+
 std::optional<std::string> Read_File_If_Present(const std::string& path, std::size_t limit) {
   std::optional<File_Part> part = Read_File_Part(path, limit);
   if (!part) return std::nullopt;
-  if (part->file_size > limit)
-    throw Io_Error("reading", Resolve_Path(path), Past_The_Limit,
-                   "it holds " + std::to_string(part->file_size) + " bytes, more than the " +
-                       std::to_string(limit) + " that any real one holds");
+  if (part->file_size > limit) throw past_the_limit(path, part->file_size, limit);
   return std::move(part->bytes);
+}
+
+void Require_Within_Limit(const std::string& path, std::size_t limit) {
+  const std::optional<File_Part> size = Read_File_Part(path, 0);
+  if (size && size->file_size > limit) throw past_the_limit(path, size->file_size, limit);
 }
 
 std::string Read_File(const std::string& path, std::size_t limit) {

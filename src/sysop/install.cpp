@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/file_limits.hpp"
 #include "console/scripted_dialogs.hpp"
 #include "platform/files.hpp"
 #include "sysop/check.hpp"
@@ -148,6 +149,9 @@ void Install(Sysop_Context& context, std::string name_line_text) {
     else
       break;
   }
+  // REMOVE reads the whole of LORD's 3RDPARTY.DAT to take the entry out again: one larger than any
+  // real one is refused now, before anything is changed.
+  Require_Within_Limit(lord_dir + "3RDPARTY.DAT", Third_Party_Limit);
   const Account nodes_user = Nodes_User(lord_dir);
   // The program's own directory is the one that passes as it is; offered when it does.
   const std::string own = Directory_Of(program_path);
