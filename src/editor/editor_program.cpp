@@ -154,8 +154,13 @@ int Editor_Main(int argc, char** argv) {
   } catch (const Program_End& end) {
     code = end.code;
   } catch (const Io_Error& failure) {
-    error = failure.what();
-    code = failure.run_time_code();
+    // A file operation that a request to end cut short is that request, not a failure of its own.
+    if (signals.Terminating()) {
+      code = Console_Screen::Interrupted_Exit_Code;
+    } else {
+      error = failure.what();
+      code = failure.run_time_code();
+    }
   } catch (const Console_Error& failure) {
     error = failure.what();
     code = Exit_No_Console;
