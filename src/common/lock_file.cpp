@@ -233,8 +233,8 @@ class Lock_Wait {
   ~Lock_Wait() {
     if (told_ && locks_.busy_over) locks_.busy_over();
   }
-  Lock_Wait(const Lock_Wait&) = delete;
-  Lock_Wait& operator=(const Lock_Wait&) = delete;
+  Lock_Wait(const Lock_Waiting&) = delete;
+  Lock_Wait& operator=(const Lock_Waiting&) = delete;
 
   const Lock_Context& Locks() const { return locks_; }
   const std::string& Lock_Path() const { return lock_path_; }
@@ -245,7 +245,7 @@ class Lock_Wait {
 
   // A look while the gate is taken by a process of ours, which named itself in it.
   void Behind_Gate(const Lock_Gate& gate) {
-    if (locks_.check) locks_.check();
+    if (locks_.check) locks_.check({lock_path_, start_});
     if (told_ || Waited() < locks_.busy_after_ms) return;
     Lock_Busy busy;
     busy.lock_path = lock_path_;
@@ -259,7 +259,7 @@ class Lock_Wait {
   // `path`: another program's, or one of a process of ours that holds it through a gate since
   // replaced.
   void Behind_File(const std::string& path) {
-    if (locks_.check) locks_.check();
+    if (locks_.check) locks_.check({lock_path_, start_});
     if (told_ || Waited() < locks_.busy_after_ms) return;
     Lock_Busy busy;
     busy.lock_path = path;

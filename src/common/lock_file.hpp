@@ -48,6 +48,12 @@ std::string Lock_Holder_Words(const Lock_Busy& busy);
 
 struct Lock_Cache;  // what this process keeps between locks (open gates, names seen)
 
+// The wait that a Lock_Context's `check` is called in.
+struct Lock_Waiting {
+  std::string_view lock_path;
+  std::int64_t started_ms = 0;  // when Lock_File was called, on the context's clock
+};
+
 // How this process waits for locks. The program's owner of a session sets it up once and every
 // lock is taken through it; tests shorten the limits or drive the clock.
 struct Lock_Context {
@@ -63,7 +69,7 @@ struct Lock_Context {
   std::function<void(int ms)> pause;
   // Called while a wait goes on: before it blocks, after a signal cut it short, and at least
   // every Lock_Check_Ms. It throws to abandon the wait (the host asked the program to end).
-  std::function<void()> check;
+  std::function<void(const Lock_Waiting&)> check;
   // Tells the caller that another node (or program) is busy with the file.
   std::function<void(const Lock_Busy&)> busy;
   // Called, if set, when a wait that `busy` told of ends, taken or abandoned; it must not throw.

@@ -52,7 +52,7 @@ void Sysop_Log::Open(const std::string& module_dir, const Lock_Context& locks, c
   log_locks_.now = locks.now;
   log_locks_.cache = locks.cache;
   log_locks_.report = [](std::string_view) {};
-  log_locks_.check = [this] {
+  log_locks_.check = [this](const Lock_Waiting&) {
     const std::int64_t now = log_locks_.now ? log_locks_.now() : Monotonic_Ms();
     if (now - wait_began_ >= Log_Lock_Wait_Ms) throw Log_Wait_Over{};
   };

@@ -12,7 +12,7 @@ namespace murk {
 void Watch_Console_Lock_Waits(Lock_Context& locks, Console_Screen& console,
                               const Signal_Watch& signals) {
   locks.report = [](std::string_view) {};  // standard error is the screen
-  locks.check = [&console, &signals] {
+  locks.check = [&console, &signals](const Lock_Waiting&) {
     if (signals.Terminating()) throw Program_End{Console_Screen::Interrupted_Exit_Code};
     console.Door_Delay(0);  // a wait of no length: the screen shows what was drawn
   };

@@ -230,7 +230,7 @@ class Conversion {
   // A request to end the program ends a wait for the lock too.
   static Lock_Context Waits_Of(Converter_Console& console) {
     Lock_Context locks{.program = "convmurk"};
-    locks.check = [&console] {
+    locks.check = [&console](const Lock_Waiting&) {
       console.Look_For_Interrupt();
       if (console.Interrupted()) throw Interruption{};
     };

@@ -8,7 +8,7 @@ namespace murk {
 
 void Watch_Lock_Waits(Session& session, const Signal_Watch& signals) {
   if (session.settings.stale_lock_ms) session.locks.stale_ms = *session.settings.stale_lock_ms;
-  session.locks.check = [&session, &signals] {
+  session.locks.check = [&session, &signals](const Lock_Waiting&) {
     if (signals.Terminating() && !session.door.Ending()) throw Program_End{0};
   };
   // The lock layer's lines go to the sysop's log (and to standard error where that is not the

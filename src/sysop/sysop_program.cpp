@@ -93,7 +93,7 @@ int Scripted_Form(const Sysop_Start& start, const Sysop_Options& options,
   context.scripted = true;
   context.command = start.command;
   // A request to end the program ends a wait for a lock too.
-  context.locks.check = [&signals] {
+  context.locks.check = [&signals](const Lock_Waiting&) {
     if (signals.Terminating()) throw Program_End{Console_Screen::Interrupted_Exit_Code};
   };
   std::ostringstream errors;

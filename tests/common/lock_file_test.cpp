@@ -266,7 +266,7 @@ TEST(Lock_File, A_Line_Heals_When_Its_Holder_And_Waiters_End_Midway) {
       waiters.push_back(spawn([&] {
         Signal_Watch signals;
         Lock_Context locks = quick_locks();
-        locks.check = [&] {
+        locks.check = [&](const Lock_Waiting&) {
           if (signals.Terminating()) throw std::runtime_error("the host asked to end");
         };
         // A request to end leaves a wait, not a lock that is free when asked for: a waiter
@@ -487,7 +487,7 @@ TEST(Lock_File, A_Wait_Ends_When_The_Host_Asks_The_Program_To_End) {
     Lock_Context locks;
     locks.busy_after_ms = 0;
     locks.busy = [&](const Lock_Busy&) { waiting.Tell(); };
-    locks.check = [&] {
+    locks.check = [&](const Lock_Waiting&) {
       if (signals.Terminating()) throw std::runtime_error("the host asked to end");
     };
     try {
