@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "core/lord_host.hpp"
+#include "platform/files.hpp"
 #include "platform/io_error.hpp"
 #include "text/coded_text.hpp"
 #include "text/program_end.hpp"
@@ -32,6 +33,26 @@ void Report_Error(Session& session, const std::string& line) {
   session.door.Write_Line(line);
   session.door.Foreground(7);
   session.door.Flush();
+}
+
+// What the visit changed and could not store, because the end gave up waiting for a lock (or a
+// write failed): a line each for the sysop, naming the file, the record and the player.
+void Tell_What_Was_Not_Stored(Session& session) {
+  if (!session.module_mode) return;
+  if (session.lord_loaded && !(session.lord == session.lord_on_disk))
+    session.log.Line("not stored: the visit's last changes to LORD player " +
+                     std::to_string(session.info.PlayNum) + " (" +
+                     Strip_Codes(session.lord.Name()) + ") in " +
+                     Resolve_Path(session.paths.Lord_Players()));
+  const Player_Record& player = session.player;
+  if (player.Real_Name().empty()) return;  // no record of the player was made yet
+  const std::string whose = player.Real_Name() + " (" + Strip_Codes(player.Lord_Name()) + ")";
+  const std::string database = Resolve_Path(session.paths.Player_Db());
+  if (!session.player_on_disk)
+    session.log.Line("not stored: the new record of " + whose + " in " + database);
+  else if (!(player == *session.player_on_disk))
+    session.log.Line("not stored: the visit's last changes to record " +
+                     std::to_string(session.player_index) + " of " + database + ", " + whose);
 }
 
 }  // namespace
@@ -68,6 +89,7 @@ int Run_With_Exit_Steps(Session& session, const std::function<void(Session&)>& m
     }
   }
   session.door.Flush();
+  Tell_What_Was_Not_Stored(session);
   if (session.module_mode)
     session.log.Note("visit ended" + (how.empty() ? std::string() : " (" + how + ")") +
                      ", exit code " + std::to_string(code));

@@ -148,10 +148,12 @@ struct Session {
   std::unordered_map<std::type_index, std::shared_ptr<void>> visit_states_;
 };
 
-// Lets the session's waits for locks see the host's request to end (SIGHUP, SIGTERM): the wait is
-// left and the program ends through its exit steps, whose own locks are still waited for. A wait of
-// several seconds behind another node tells the caller once, and the sysop's log which process
-// holds the lock. The stale limit comes from the settings.
+// Lets the session's waits for locks see the host's request to end (SIGHUP, SIGTERM) and the
+// caller's hang-up: from then on the waits, the exit steps' included, wait for a live holder no
+// longer than the settings' end_lock_wait_ms in all; a wait past that is left, said in the log,
+// and the program ends through its exit steps. A wait of several seconds behind another node tells
+// the caller once, and the sysop's log which process holds the lock. The stale limit comes from
+// the settings.
 void Watch_Lock_Waits(Session& session, const Signal_Watch& signals);
 
 }  // namespace murk

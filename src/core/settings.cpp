@@ -46,6 +46,17 @@ Settings Settings::Read(const std::function<const char*(const char*)>& lookup,
                          " is not a whole number from 0 to 60000; other programs' lock files "
                          "are respected for 55 ticks.");
   }
+  if (const char* value = lookup("MURK_END_LOCK_WAIT_MS"); value && *value) {
+    std::int64_t ms = 0;
+    std::string_view text(value);
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), ms);
+    if (error == std::errc() && end == text.data() + text.size() && ms >= 0 && ms <= 60000)
+      settings.end_lock_wait_ms = ms;
+    else
+      warnings.push_back(std::string("MURK_END_LOCK_WAIT_MS=") + value +
+                         " is not a whole number from 0 to 60000; a program asked to end waits "
+                         "5 seconds for a lock.");
+  }
   if (const char* value = lookup("MURK_LOG"); value && *value) {
     const std::string_view text(value);
     if (text == "off" || text == "0" || text == "no")

@@ -21,6 +21,10 @@ struct Settings {
   // MURK_STALE_LOCK_MS: how long another program's lock file is respected (the default is 55
   // ticks, about 3 seconds).
   std::optional<std::int64_t> stale_lock_ms;
+  // MURK_END_LOCK_WAIT_MS: how long a program asked to end (a hang-up, SIGHUP, SIGTERM) waits for
+  // a lock a live process keeps before it leaves what it was storing undone and ends. Hosts kill a
+  // door a few seconds after their first request to end, so this stays below that.
+  std::int64_t end_lock_wait_ms = 5000;
   // MURK_LOG: "off" (or "0", "no") leaves MURKHOL3.LOG unwritten; "on" is the default.
   bool log = true;
   // MURK_TEST_BBS_NAME: the BBS name that turns on the test menu option.

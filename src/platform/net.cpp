@@ -68,6 +68,12 @@ Ready Wait_Until_Ready(int fd, bool for_writing, int signal_fd, int timeout_ms) 
   }
 }
 
+bool Peer_Gone(int fd) {
+  pollfd watched{fd, POLLIN | POLLRDHUP, 0};
+  if (::poll(&watched, 1, 0) <= 0) return false;
+  return (watched.revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 Io_Result Read_Some(int fd, std::span<char> buffer) {
   return outcome_of(::read(fd, buffer.data(), buffer.size()), true);
 }

@@ -31,6 +31,11 @@ enum class Ready {
   Closed,   // the descriptor is not open
 };
 
+// Whether the connection behind `fd` shows that it is gone, without reading from it: a pseudo-
+// terminal whose other side was closed, a pipe without a writer, a socket whose peer has shut it.
+// False while that cannot be told without reading (and for anything else, such as a file).
+bool Peer_Gone(int fd);
+
 // Waits until `fd` can be read (with `for_writing`: written), `signal_fd` (when not negative) is
 // readable, or `timeout_ms` passes (negative: no limit; 0: only looks). A signal the program does
 // not watch interrupts nothing: the wait goes on for the time left.

@@ -91,6 +91,8 @@ class Door final : public Terminal {
   // is gone, waits are skipped so the exit steps finish at once.
   bool Ending() const { return ending_; }
   bool Carrier_Lost() const { return carrier_lost_; }
+  // The connection is lost, or seen gone on the transport without reading from it.
+  bool Connection_Gone() { return carrier_lost_ || transport_->Hung_Up(); }
   // Why the kit ended the program, when it did ("the connection was lost", a limit's line); empty
   // when the program ended by itself.
   const std::string& End_Reason() const { return end_reason_; }

@@ -35,6 +35,9 @@ class Transport {
   // Waits up to `timeout_ms` (negative: without limit, 0: only looks) for input and appends it to
   // `into`.
   virtual Wait_Result Receive(std::string& into, int timeout_ms) = 0;
+  // Whether the connection is seen gone without reading any input (a hang-up the system tells of
+  // at once): for waits that must not take the caller's keys, such as a wait for a lock.
+  virtual bool Hung_Up() { return false; }
   // Waits `ms` milliseconds; input arriving meanwhile is kept for the next Receive. Ends early only
   // on Hangup, Terminate or Sysop_Exit.
   virtual Wait_Result Pause(int ms) = 0;

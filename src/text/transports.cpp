@@ -24,6 +24,7 @@ class Descriptor_Transport : public Transport {
       : input_fd_(input_fd), output_fd_(output_fd), signals_(signals) {}
 
   bool Send(std::string_view bytes) override { return send_raw(bytes); }
+  bool Hung_Up() override { return input_gone_ || output_gone_ || Peer_Gone(input_fd_); }
   void Limit_Sends(std::int64_t stall_ms, std::int64_t deadline_ms) override {
     stall_ms_ = stall_ms;
     deadline_ms_ = deadline_ms;

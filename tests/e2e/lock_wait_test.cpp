@@ -12,6 +12,8 @@
 #include <thread>
 
 #include "common/lock_file.hpp"
+#include "common/lord_player.hpp"
+#include "common/sysop_log.hpp"
 #include "platform/files.hpp"
 #include "support/board_users.hpp"
 #include "support/cue_pipe.hpp"
@@ -44,27 +46,157 @@ bool Wait_Until_Someone_Waits_On(const std::string& path) {
   return true;
 }
 
-// The host hangs up while the node waits for PLAYER.DAT, which another process keeps: the node
-// ends at once through its exit steps (the drop file is written back), and the holder keeps its
-// lock. Before, the wait looked past the signal and the node hung until the lock was free.
+constexpr const char* Day = "2026-03-10T21:00:00";
+
+// Gold to deposit, and money in the bank for the bank machine's fee.
+E2e_Game_Setup With_A_Bank_Account() {
+  E2e_Game_Setup setup;
+  setup.players = "[player]\nName = Tess\nReal_Name = Tess Tester\nGold = 5000\nBank = 2000\n";
+  return setup;
+}
+
+std::string Gate_Of(const E2e_Game& game, const char* lock_name) {
+  return game.lord_dir + Gate_Folder + "/" + lock_name;
+}
+
+// The host asks the node to end while it waits at its start for PLAYER.DAT, which another
+// process keeps: the node waits out its allowance for the end, says so in the log and ends
+// through its exit steps (the drop file is written back), and the holder keeps its lock. Before,
+// the wait looked past the signal and the node hung until the lock was free.
 TEST(Lock_Wait, The_Hosts_Request_To_End_Is_Seen_While_A_Node_Waits) {
   for (int signal_number : {SIGHUP, SIGTERM}) {
     SCOPED_TRACE(signal_number);
     E2e_Game game;
+    game.environment = {{"MURK_END_LOCK_WAIT_MS", "200"}};
     const Lock_Context locks;
     File_Lock held = Lock_File(locks, game.lord_dir + "PLAYER.DAT");
     const std::string info_before = game.lord_dir + "INFO.1";
     E2e_Driver door(E2e_Driver::Mode::Pty);
-    game.Run(door, game.Entry_Command(), 0, "2026-03-10T21:00:00");
-    ASSERT_TRUE(
-        Wait_Until_Someone_Waits_On(game.lord_dir + std::string(Gate_Folder) + "/PLAYER.DAX"));
+    game.Run(door, game.Entry_Command(), 0, Day);
+    ASSERT_TRUE(Wait_Until_Someone_Waits_On(Gate_Of(game, "PLAYER.DAX")));
     door.Signal(signal_number);
     EXPECT_EQ(door.Wait_Exit(), 0);
     EXPECT_TRUE(Lock_Held_By_Live_Process(game.lord_dir + "PLAYER.DAX"));
     EXPECT_EQ(Read_File(game.lord_dir + "PLAYER.DAX"),
               "murkhol3 " + std::to_string(::getpid()) + "\r\n");
     EXPECT_TRUE(File_Exists(info_before));
+    EXPECT_NE(Read_File(game.module_dir + Log_File_Name)
+                  .find("asked to end, gave up waiting for " + game.lord_dir + "PLAYER.DAX"),
+              std::string::npos);
   }
+}
+
+// Plays on to the bank machine's "Deposit how much Gold?" prompt.
+bool To_The_Deposit_Prompt(E2e_Driver& door) {
+  std::size_t before_keys = 0;
+  for (int prompts = 0; prompts < 50; ++prompts) {
+    if (!Wait_For_Prompt(door, before_keys)) return false;
+    const std::string rows = Prompt_Rows(door.Screen());
+    if (rows.find("Deposit how much") != std::string::npos) return true;
+    before_keys = door.Received().size();
+    if (At_More(door.Screen())) {
+      door.Type(" ");
+    } else if (rows.find("Enter_IGM") != std::string::npos) {
+      door.Type("A");
+    } else if (rows.find("Lair Menu:") != std::string::npos) {
+      door.Type("U");
+    } else if (rows.find("ATM Service:") != std::string::npos) {
+      door.Type("D");
+    } else {
+      ADD_FAILURE() << "an unexpected prompt:\n" << door.Screen().Dump();
+      return false;
+    }
+  }
+  return false;
+}
+
+// The drop file with lone line ends, which the write-back at the end turns into CR LF: whether it
+// was written back shows.
+void Lone_Line_Ends(std::string& info) {
+  std::string text;
+  for (char c : info)
+    if (c != '\r') text += c;
+  info = text;
+}
+
+// A deposit waits for PLAYER.DAT, which another process keeps for good, when the node is asked to
+// end in each of the ways a host or a caller ends it (a signal, both of the host's signals in
+// turn, the pseudo-terminal closed, the caller's socket closed): the node still ends, once its
+// allowance for the end is spent; the drop file is written back; and the sysop's log names the
+// lock it gave up on and what was not stored, with the player. Before, the node waited for the
+// lock for good, and the host's kill took the drop file's write-back with it.
+TEST(Lock_Wait, A_Node_Asked_To_End_Waits_For_A_Kept_Lock_No_Longer_Than_Its_Allowance) {
+  enum class End { Sighup, Sighup_Then_Sigterm, Pty_Closed, Socket_Closed };
+  for (End end : {End::Sighup, End::Sighup_Then_Sigterm, End::Pty_Closed, End::Socket_Closed}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    E2e_Game game(With_A_Bank_Account());
+    game.environment = {{"MURK_END_LOCK_WAIT_MS", "300"}};
+    game.edit_info = Lone_Line_Ends;
+    E2e_Driver door(end == End::Socket_Closed ? E2e_Driver::Mode::Socket : E2e_Driver::Mode::Pty);
+    game.Run(door, game.Entry_Command(), 0, Day);
+    ASSERT_TRUE(To_The_Deposit_Prompt(door));
+    const Lord_Player before = game.Lord(0);
+
+    const Lock_Context locks;
+    File_Lock held = Lock_File(locks, game.lord_dir + "PLAYER.DAT");
+    door.Type("500\r");
+    ASSERT_TRUE(Wait_Until_Someone_Waits_On(Gate_Of(game, "PLAYER.DAX")));
+    switch (end) {
+      case End::Sighup:
+        door.Signal(SIGHUP);
+        break;
+      case End::Sighup_Then_Sigterm:
+        door.Signal(SIGHUP);
+        door.Signal(SIGTERM);
+        break;
+      case End::Pty_Closed:
+      case End::Socket_Closed:
+        door.Hang_Up();
+        break;
+    }
+    EXPECT_EQ(door.Wait_Exit(), 0);
+
+    EXPECT_EQ(game.Lord(0), before) << "nothing was written past the lock";
+    EXPECT_NE(Read_File(game.lord_dir + "INFO.1").find("\r\n"), std::string::npos)
+        << "the drop file was not written back";
+    const std::string log = Read_File(game.module_dir + Log_File_Name);
+    EXPECT_NE(log.find("asked to end, gave up waiting for " + game.lord_dir + "PLAYER.DAX"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("not stored: the visit's last changes to LORD player 0 (Tess) in " +
+                       game.lord_dir + "PLAYER.DAT"),
+              std::string::npos)
+        << log;
+    if (end == End::Socket_Closed) {
+      EXPECT_NE(door.Local_Output().find("not stored:"), std::string::npos)
+          << "standard error, which is not the caller's here, says it too";
+    }
+  }
+}
+
+// The lock comes free once the node has been asked to end: what the caller did last is stored
+// after all, and the drop file written back, before the node ends.
+TEST(Lock_Wait, A_Store_Waiting_When_The_End_Comes_Is_Made_Once_Its_Lock_Is_Free) {
+  E2e_Game game(With_A_Bank_Account());
+  game.environment = {{"MURK_END_LOCK_WAIT_MS", "20000"}};
+  game.edit_info = Lone_Line_Ends;
+  E2e_Driver door(E2e_Driver::Mode::Pty);
+  game.Run(door, game.Entry_Command(), 0, Day);
+  ASSERT_TRUE(To_The_Deposit_Prompt(door));
+  const Lord_Player before = game.Lord(0);
+  {
+    const Lock_Context locks;
+    File_Lock held = Lock_File(locks, game.lord_dir + "PLAYER.DAT");
+    door.Type("500\r");
+    ASSERT_TRUE(Wait_Until_Someone_Waits_On(Gate_Of(game, "PLAYER.DAX")));
+    door.Signal(SIGHUP);
+  }
+  EXPECT_EQ(door.Wait_Exit(), 0);
+  const Lord_Player after = game.Lord(0);
+  EXPECT_EQ(after.Gold(), before.Gold() - 500);
+  EXPECT_EQ(after.Bank(), before.Bank() + 500);
+  EXPECT_NE(Read_File(game.lord_dir + "INFO.1").find("\r\n"), std::string::npos);
+  EXPECT_EQ(Read_File(game.module_dir + Log_File_Name).find("not stored"), std::string::npos);
 }
 
 // Lock names a hostile hand made into links and a FIFO: the visit goes on as usual, and the files

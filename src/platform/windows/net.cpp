@@ -111,6 +111,16 @@ bool Is_Socket(int fd) {
                       &size) == 0;
 }
 
+bool Peer_Gone(int fd) {
+  // Standard input reaches the waits through a relay; only the caller's socket can tell.
+  if (!Is_Socket(fd)) return false;
+  const SOCKET socket = Int_To_Socket(fd);
+  if (wait_select(socket, false, INVALID_SOCKET, 0) <= 0) return false;
+  // Readable with nothing to read: the peer has shut the connection (a look, nothing is taken).
+  char byte = 0;
+  return ::recv(socket, &byte, 1, MSG_PEEK) == 0;
+}
+
 std::optional<int> Set_No_Delay(int socket_fd) {
   BOOL before = FALSE;
   int size = sizeof before;
