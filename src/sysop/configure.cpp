@@ -12,12 +12,11 @@
 namespace murk {
 namespace {
 
-std::optional<Igm_Config> read_if_present(const std::string& path) {
+std::optional<Igm_Config> read_if_present(const Lock_Context& locks, const std::string& path) {
   // Nothing is made beside a file that is not there (not even the lock's folder).
   if (!File_Exists(path)) return std::nullopt;
   std::optional<std::string> content;
   {
-    const Lock_Context locks;  // a single read, before any command has begun
     File_Lock lock = Lock_File(locks, path);
     content = Read_File_If_Present(path, Config_File_Limit);
   }
@@ -31,11 +30,12 @@ std::string Configured_Config_File(const Igm_Config& config) {
   return Add_Backslash(config.Igm_Path) + "MURKHOL3.DAT";
 }
 
-std::optional<Igm_Config> Current_Settings(const std::string& program_dir) {
-  const std::optional<Igm_Config> own = read_if_present(program_dir + "MURKHOL3.DAT");
+std::optional<Igm_Config> Current_Settings(const Lock_Context& locks,
+                                           const std::string& program_dir) {
+  const std::optional<Igm_Config> own = read_if_present(locks, program_dir + "MURKHOL3.DAT");
   // A directory line that names no directory is for CONFIG to tell; nothing is read through it.
   if (!own || !Names_A_Directory(own->Igm_Path)) return std::nullopt;
-  return read_if_present(Configured_Config_File(*own));
+  return read_if_present(locks, Configured_Config_File(*own));
 }
 
 void End_Sysop_Command(Sysop_Context& context, int wait_ms, int code) {

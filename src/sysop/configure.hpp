@@ -13,9 +13,10 @@ namespace murk {
 // The configuration file the module's own MURKHOL3.DAT points to: the one CONFIG changes.
 std::string Configured_Config_File(const Igm_Config& config);
 
-// The settings CONFIG would start from, read the way CONFIG reads them; nothing when a file is
-// missing.
-std::optional<Igm_Config> Current_Settings(const std::string& program_dir);
+// The settings CONFIG would start from, read the way CONFIG reads them (each under its lock, taken
+// through `locks`); nothing when a file is missing.
+std::optional<Igm_Config> Current_Settings(const Lock_Context& locks,
+                                           const std::string& program_dir);
 
 // Ends the program with Exit_Not_Installed when there is no configuration to change.
 void Configure(Sysop_Context& context);

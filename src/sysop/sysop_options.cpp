@@ -135,7 +135,8 @@ std::vector<Scripted_Answer> install_answers(const std::string& program_path,
 }
 
 std::vector<Scripted_Answer> config_answers(const std::string& program_path,
-                                            const Sysop_Options& options) {
+                                            const Sysop_Options& options,
+                                            const Lock_Context& locks) {
   std::vector<Scripted_Answer> answers = {Scripted_Answer::Ok()};
   if (options.sysop_lord_name)
     checked_text("--sysop-lord-name", *options.sysop_lord_name, Sysop_Lord_Name_Max_Length);
@@ -145,7 +146,7 @@ std::vector<Scripted_Answer> config_answers(const std::string& program_path,
   answers.push_back(typed_or_default(upper_if_given(options.bbs)));
   // A limit left out keeps its value (the box itself offers 10): a script that changes the BBS
   // name should not reset the limits behind the sysop's back.
-  const std::optional<Igm_Config> current = Current_Settings(Directory_Of(program_path));
+  const std::optional<Igm_Config> current = Current_Settings(locks, Directory_Of(program_path));
   for (const auto& [name, value, now] :
        {std::tuple{"--visits", &options.visits, current ? current->Visits_Per_Day : 10},
         std::tuple{"--wishes", &options.wishes, current ? current->Wishes_Per_Day : 10}}) {
@@ -213,9 +214,10 @@ Sysop_Options Parse_Sysop_Options(const std::string& command,
 
 std::vector<Scripted_Answer> Scripted_Answers(const std::string& program_path,
                                               const std::string& command,
-                                              const Sysop_Options& options) {
+                                              const Sysop_Options& options,
+                                              const Lock_Context& locks) {
   if (command == "INSTALL") return install_answers(program_path, options);
-  if (command == "CONFIG") return config_answers(program_path, options);
+  if (command == "CONFIG") return config_answers(program_path, options, locks);
   return remove_answers(options);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/lock_file.hpp"
 #include "console/scripted_dialogs.hpp"
 
 // The command lines of the scripted forms of INSTALL, CONFIG and REMOVE: the answers to the
@@ -43,10 +44,12 @@ Sysop_Options Parse_Sysop_Options(const std::string& command,
 
 // The answers the command's dialogs will ask for, in their order, once every value has passed the
 // checks the dialogs would make (so a refused value stops the command before it changes a file).
-// Throws Usage_Error naming the option and why.
+// Throws Usage_Error naming the option and why, and Io_Error when the configuration that CONFIG's
+// answers start from cannot be read (its locks are taken through `locks`).
 std::vector<Scripted_Answer> Scripted_Answers(const std::string& program_path,
                                               const std::string& command,
-                                              const Sysop_Options& options);
+                                              const Sysop_Options& options,
+                                              const Lock_Context& locks);
 
 // The scripted forms' part of `murkhol3 --help`.
 const char* Scripted_Forms_Help();

@@ -1,6 +1,7 @@
 #include "sysop/sysop_program.hpp"
 
 #include <exception>
+#include <functional>
 #include <iostream>
 #include <sstream>
 
@@ -47,18 +48,19 @@ void note_in_log(const Sysop_Start& start, const std::string& dir, const Lock_Co
   log.Note("ended with exit code " + std::to_string(code));
 }
 
-// The command's run with what ends it early: the exit code, and any error as lines for `errors`
-// (and a note for the log); `interrupted` tells a request to end the program (Ctrl-C, a signal).
-int Run(Sysop_Context& context, const std::string& command, std::ostream& errors,
-        bool* interrupted = nullptr) {
+// A part of the command's run with what ends it early: the exit code, and any error as lines for
+// `errors` (and as notes for the log, when `notes` is given); `interrupted` tells a request to end
+// the program (Ctrl-C, a signal).
+int Guarded(const std::string& command, std::ostream& errors, const std::function<void()>& part,
+            std::vector<std::string>* notes = nullptr, bool* interrupted = nullptr) {
   const std::string prefix = "murkhol3 " + command + ": ";
   auto fail = [&](const std::string& text, int code) {
     errors << prefix << text << "\n";
-    context.notes.push_back(text);
+    if (notes != nullptr) notes->push_back(text);
     return code;
   };
   try {
-    Run_Sysop_Command(context, command);
+    part();
   } catch (const Sysop_Command_End& end) {
     return end.code;
   } catch (const Program_End& end) {
@@ -68,21 +70,40 @@ int Run(Sysop_Context& context, const std::string& command, std::ostream& errors
     return fail(error.what(), error.run_time_code());
   } catch (const Script_Error& error) {
     return fail(error.what(), Exit_Bad_Command_Line);
+  } catch (const Usage_Error& error) {
+    return fail(error.what(), Exit_Bad_Command_Line);
   } catch (const std::exception& error) {
     return fail(std::string("internal error: ") + error.what(), Exit_Internal_Error);
   }
   return 0;
 }
 
+// The command's run, its errors also noted for the log.
+int Run(Sysop_Context& context, const std::string& command, std::ostream& errors,
+        bool* interrupted = nullptr) {
+  return Guarded(
+      command, errors, [&] { Run_Sysop_Command(context, command); }, &context.notes, interrupted);
+}
+
 int Scripted_Form(const Sysop_Start& start, const Sysop_Options& options,
                   const Signal_Watch& signals) {
+  // A request to end the program ends a wait for a lock too, from the first one on: reading the
+  // settings that CONFIG's answers start from.
+  Lock_Context locks;
+  locks.check = [&signals](const Lock_Waiting&) {
+    if (signals.Terminating()) throw Program_End{Console_Screen::Interrupted_Exit_Code};
+  };
   std::vector<Scripted_Answer> answers;
-  try {
-    answers =
-        Scripted_Answers(start.program_dir + Name_Of(start.program_file), start.command, options);
-  } catch (const Usage_Error& error) {
-    std::cerr << "murkhol3 " << start.command << ": " << error.what() << "\n";
-    return Exit_Bad_Command_Line;
+  {
+    std::ostringstream errors;
+    const int code = Guarded(start.command, errors, [&] {
+      answers = Scripted_Answers(start.program_dir + Name_Of(start.program_file), start.command,
+                                 options, locks);
+    });
+    if (code != 0) {
+      std::cerr << errors.str();
+      return code;
+    }
   }
   Plain_Output screen(std::cout);
   Scripted_Dialogs scripted(std::move(answers), &std::cout);
@@ -92,10 +113,8 @@ int Scripted_Form(const Sysop_Start& start, const Sysop_Options& options,
   context.alerts = &std::cerr;
   context.scripted = true;
   context.command = start.command;
-  // A request to end the program ends a wait for a lock too.
-  context.locks.check = [&signals](const Lock_Waiting&) {
-    if (signals.Terminating()) throw Program_End{Console_Screen::Interrupted_Exit_Code};
-  };
+  context.locks = locks;
+
   std::ostringstream errors;
   const int code = Run(context, start.command, errors);
   std::cout << context.closing_text;

@@ -199,6 +199,25 @@ TEST(Lock_Wait, A_Store_Waiting_When_The_End_Comes_Is_Made_Once_Its_Lock_Is_Free
   EXPECT_EQ(Read_File(game.module_dir + Log_File_Name).find("not stored"), std::string::npos);
 }
 
+// CONFIG's scripted form waits for MURKHOL3.DAT, which another process keeps, to read the
+// settings its answers start from: the host's request to end ends it as it ends every command
+// (exit 1), and nothing is changed. Before, it looked past the signal and saved once the lock came
+// free.
+TEST(Lock_Wait, Config_Asked_To_End_While_It_Waits_To_Read_Its_Settings_Ends_At_Once) {
+  E2e_Game game;
+  const std::string config = game.module_dir + "MURKHOL3.DAT";
+  const std::string before = Read_File(config);
+  const Lock_Context locks;
+  File_Lock held = Lock_File(locks, config);
+  E2e_Driver door(E2e_Driver::Mode::Pty);
+  door.Start(Launch{game.program, {"CONFIG", "--bbs", "New Harbor", "--yes"}, {}, game.module_dir});
+  ASSERT_TRUE(Wait_Until_Someone_Waits_On(game.module_dir + Gate_Folder + "/MURKHOL3.DAX"));
+  door.Signal(SIGTERM);
+  EXPECT_EQ(door.Wait_Exit(), 1);
+  held.Unlock();
+  EXPECT_EQ(Read_File(config), before);
+}
+
 // Lock names a hostile hand made into links and a FIFO: the visit goes on as usual, and the files
 // the links point to are never written. Before, the hard link's file was truncated and given our
 // marker after the wait, and the symbolic link halted every visit at start-up.

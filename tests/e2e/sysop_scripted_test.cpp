@@ -2,15 +2,19 @@
 // with no terminal at all, its two outputs and exit code read, the files compared afterwards, and a
 // visit played through the entry it wrote.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/lock_file.hpp"
 #include "platform/files.hpp"
+#include "support/board_users.hpp"
 #include "support/e2e_game.hpp"
 #include "support/script_run.hpp"
 #include "text/numbers.hpp"
@@ -261,6 +265,50 @@ TEST(Sysop_Scripted, A_Broken_Murkhol3_Dat_Is_Named_And_Changes_Nothing) {
       EXPECT_FALSE(Holds_Controls(run.out)) << run.out;
       EXPECT_FALSE(Holds_Controls(run.err)) << run.err;
     }
+  }
+}
+
+// CONFIG's scripted form reads the settings its answers start from before the command itself
+// begins. A MURKHOL3.DAT that the sysop's account may not read, or a lock folder it may not write
+// in, ends it as any command's failure does: the run-time error's line on standard error and its
+// number for the exit code, nothing changed. Before, it aborted on an uncaught error (exit 134).
+TEST(Sysop_Scripted, Config_Ends_With_The_Run_Time_Error_When_Its_Settings_Cannot_Be_Read) {
+  MURK_SKIP_UNLESS_ROOT();
+  struct Case {
+    const char* what;
+    std::function<void(const E2e_Game&)> refuse;
+    const char* names;
+  };
+  const std::vector<Case> cases = {
+      {"MURKHOL3.DAT may not be read",
+       [](const E2e_Game& game) { ::chmod((game.module_dir + "MURKHOL3.DAT").c_str(), 0); },
+       "MURKHOL3.DAT"},
+      {"the lock folder may not be written in",
+       [](const E2e_Game& game) {
+         const std::string folder = game.module_dir + Gate_Folder;
+         fs::create_directory(folder);
+         Give_To(folder, Bbs_User);
+         ::chmod(folder.c_str(), 0555);
+       },
+       Gate_Folder},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    E2e_Game game;
+    ::chmod(game.root.Path().c_str(), 0755);
+    Give_To(game.lord_dir, Bbs_User);
+    Give_To(game.module_dir, Bbs_User);
+    const std::string config = game.module_dir + "MURKHOL3.DAT";
+    const std::string before = Read_File(config);
+    c.refuse(game);
+    const Script_Run run = Run_Script(game.module_dir, game.program,
+                                      {"CONFIG", "--bbs", "New Harbor", "--yes"}, &Bbs_User);
+    EXPECT_EQ(run.code, 5) << run.err;
+    EXPECT_EQ(run.err.rfind("murkhol3 CONFIG: Run-time error 5 (file access denied", 0), 0u)
+        << run.err;
+    EXPECT_NE(run.err.find(c.names), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(Read_File(config), before);
   }
 }
 

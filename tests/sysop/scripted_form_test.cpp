@@ -77,7 +77,8 @@ TEST(Scripted_Options, A_Command_Line_That_Cannot_Run_Is_Refused_In_One_Line) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);
     try {
-      Scripted_Answers(dirs.program, c.command, Parse_Sysop_Options(c.command, c.arguments));
+      Scripted_Answers(dirs.program, c.command, Parse_Sysop_Options(c.command, c.arguments),
+                       Lock_Context{});
       ADD_FAILURE() << "no error";
     } catch (const Usage_Error& error) {
       EXPECT_EQ(error.what(), c.error);
@@ -97,7 +98,8 @@ TEST(Scripted_Options, A_Command_Line_That_Cannot_Run_Is_Refused_In_One_Line) {
                                     ": murkhol3 does not exist in that directory. You MUST use a "
                                     "directory path that contains that file."}}) {
     try {
-      Scripted_Answers(dirs.program, "INSTALL", Parse_Sysop_Options("INSTALL", arguments));
+      Scripted_Answers(dirs.program, "INSTALL", Parse_Sysop_Options("INSTALL", arguments),
+                       Lock_Context{});
       ADD_FAILURE() << "no error for " << error;
     } catch (const Usage_Error& refused) {
       EXPECT_EQ(refused.what(), error);
