@@ -109,6 +109,9 @@ void Uninstall(Sysop_Context& context, const std::string& program_path) {
                                "LORD Path used:  " + lord_dir);
     New_Third_Party_File(context, third_party);
   }
+  // The whole file is read to take the entries out: one larger than any real one is refused now,
+  // before anything is changed.
+  Require_Within_Limit(third_party, Third_Party_Limit);
   Delete_If_Present(lord_dir + "3RDPARTY.CWI");
   const std::string copy_title = " MURKHOL3 UNINSTALL ERROR: ";
   Backup_Copy(context, copy_title, third_party, lord_dir + "3RDPARTY.CWR");

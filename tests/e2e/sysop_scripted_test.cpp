@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_limits.hpp"
 #include "common/lock_file.hpp"
 #include "platform/files.hpp"
 #include "support/board_users.hpp"
@@ -309,6 +310,63 @@ TEST(Sysop_Scripted, Config_Ends_With_The_Run_Time_Error_When_Its_Settings_Canno
     EXPECT_NE(run.err.find(c.names), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(Read_File(config), before);
+  }
+}
+
+// A 3RDPARTY.DAT larger than any real one, or one that is no file at all: INSTALL and REMOVE
+// refuse it with the error that says why, before they change anything. Before, REMOVE read a
+// 50 MB file whole (356 MB of memory, 13.8 s) and a FIFO hung both commands.
+TEST(Sysop_Scripted, A_3rdparty_Dat_Larger_Than_Any_Or_No_File_Is_Refused_Before_Anything_Changes) {
+  struct Kind {
+    const char* what;
+    std::function<void(const std::string& path)> make;
+    int code;
+    const char* says;
+  };
+  const std::vector<Kind> kinds = {
+      {"larger than any real one",
+       [](const std::string& path) {
+         std::string lines = Read_File(path);
+         while (lines.size() <= Third_Party_Limit)
+           lines += "C:\\DOORS\\OTHER.EXE /N*\r\n`2Another add-on\r\n";
+         Replace_File(path, lines);
+       },
+       100, "more than the 1048576 that any real one holds"},
+      {"a FIFO",
+       [](const std::string& path) {
+         fs::remove(path);
+         ::mkfifo(path.c_str(), 0666);
+       },
+       5, "it is a FIFO, not a regular file"},
+      {"a link to /dev/zero",
+       [](const std::string& path) {
+         fs::remove(path);
+         fs::create_symlink("/dev/zero", path);
+       },
+       5, "it is a character device, not a regular file"},
+  };
+  for (const Kind& kind : kinds) {
+    for (const bool installing : {true, false}) {
+      SCOPED_TRACE(std::string(installing ? "INSTALL: " : "REMOVE: ") + kind.what);
+      E2e_Game game(installing ? Not_Installed() : E2e_Game_Setup{});
+      const std::string third_party = game.lord_dir + "3RDPARTY.DAT";
+      kind.make(third_party);
+      const auto made = fs::symlink_status(third_party).type();
+      const std::optional<std::string> news = Read_File_If_Present(game.lord_dir + "LOGNOW.TXT");
+      const std::optional<std::string> config =
+          Read_File_If_Present(game.module_dir + "MURKHOL3.DAT");
+      const Script_Run run = Run_Script(game.root.Path(), game.program,
+                                        installing ? Install_Options(game.lord_dir, game.module_dir)
+                                                   : std::vector<std::string>{"REMOVE", "--yes"});
+      EXPECT_EQ(run.code, kind.code) << run.err;
+      EXPECT_NE(run.err.find(kind.says), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find("3RDPARTY.DAT in " + game.lord_dir), std::string::npos) << run.err;
+      EXPECT_EQ(fs::symlink_status(third_party).type(), made);
+      EXPECT_EQ(Read_File_If_Present(game.lord_dir + "LOGNOW.TXT"), news);
+      EXPECT_EQ(Read_File_If_Present(game.module_dir + "MURKHOL3.DAT"), config);
+      for (const char* copy : {"3RDPARTY.CWI", "3RDPARTY.CWR", "3RDPARTY.BAK"})
+        EXPECT_FALSE(fs::exists(game.lord_dir + copy)) << copy;
+    }
   }
 }
 
