@@ -1,6 +1,7 @@
 // The real murkedit as a sysop runs it: in a terminal (tmux), started through a link in a module
 // directory laid out by the LORD stand-in, with the database checked in the file afterwards.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <optional>
@@ -231,6 +232,51 @@ TEST(Murkedit, Says_So_And_Ends_When_The_Database_Is_Missing) {
       "  Terminating MURKEDIT immediately.\n";
   EXPECT_EQ(screen.find(lines), 0u) << screen;
   EXPECT_FALSE(File_Exists(setup.database)) << "nothing is created";
+}
+
+// MURKEDIT.CFG or MURKPLAY.DAT made a FIFO, a link to /dev/zero or a directory: the editor ends
+// at once with the error that says what the name is, and writes nothing. Before, a FIFO kept it
+// on a blank screen for good, and a signal then ended it with error 100 ("Interrupted system
+// call").
+TEST(Murkedit, A_Data_File_That_Is_No_File_Ends_It_With_Its_Error_And_Writes_Nothing) {
+  struct Kind {
+    const char* what;
+    void (*make)(const std::string& path);
+    const char* says;
+  };
+  const Kind kinds[] = {
+      {"a FIFO", [](const std::string& path) { ::mkfifo(path.c_str(), 0666); },
+       "it is a FIFO, not a regular file"},
+      {"a link to /dev/zero",
+       [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
+       "it is a character device, not a regular file"},
+      {"a directory",
+       [](const std::string& path) { std::filesystem::create_directories(path + "/inside"); },
+       "it is a directory"},
+  };
+  for (const char* name : {"MURKEDIT.CFG", "MURKPLAY.DAT"}) {
+    for (const Kind& kind : kinds) {
+      SCOPED_TRACE(std::string(name) + " is " + kind.what);
+      Editor_Setup setup;
+      const std::string path = setup.game.module_dir + name;
+      std::filesystem::remove(path);
+      kind.make(path);
+      const std::string other =
+          setup.game.module_dir +
+          (name == std::string("MURKPLAY.DAT") ? "MURKEDIT.CFG" : "MURKPLAY.DAT");
+      const std::string other_before = Read_File(other);
+      Tmux_Session tmux(setup.Start(), {.columns = 200});
+      EXPECT_EQ(tmux.Wait_Exit(), 5);
+      const std::string screen = tmux.Screen();
+      EXPECT_NE(screen.find("murkedit: Run-time error 5 (file access denied: " +
+                            std::string(kind.says) + ") opening " + name),
+                std::string::npos)
+          << screen;
+      EXPECT_EQ(Read_File(other), other_before);
+      EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(path)));
+      EXPECT_FALSE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path)));
+    }
+  }
 }
 
 // MURKEDIT.CFG is the current directory's: the editor started by its path in the build (as from
