@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -108,6 +109,25 @@ TEST(Check_New_Day, A_Database_Restored_Meanwhile_Is_Rebuilt_Not_Replaced) {
   EXPECT_EQ(records[0].Real_Name(), sleeper.Real_Name());
   EXPECT_TRUE(records[0].Asleep_In_Inn());
   EXPECT_TRUE(visit.session.Maintenance_Ran);
+}
+
+// The day's rebuild puts the new database in the old one's place, which keeps the old one's mode,
+// as every other rewrite does: a database the sysop made writable for the nodes' group stays so.
+// Before, the new file took the mode of a file made anew (0644 under the usual umask).
+TEST(Check_New_Day, The_Rebuilt_Database_Keeps_The_Mode_Of_The_Old_One) {
+  Visit_Fixture visit;
+  Load_Info(visit.session);
+  visit.session.player = visit.Record_For(0);
+  const std::string database = visit.module_dir + "MURKPLAY.DAT";
+  visit.Put_Module_Records({visit.Record_For(0), visit.Record_For(1)});
+  Replace_File(visit.module_dir + "MURKTIME.DAT", Maintenance_Date_Bytes(2026, 3, 9));
+  ASSERT_EQ(::chmod(database.c_str(), 0664), 0);
+  Check_New_Day(visit.session);
+  ASSERT_TRUE(visit.session.Maintenance_Ran);
+  ASSERT_EQ(visit.Module_Records().size(), 1u);
+  struct stat info;
+  ASSERT_EQ(::stat(database.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0664u);
 }
 
 // The times a file of `dir` is put in place under `name` (a rewrite renames a finished temporary
