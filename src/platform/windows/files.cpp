@@ -382,6 +382,8 @@ bool Replace_With_Copy(const std::string& source, const std::string& target,
     discard_temp(temp);
     throw;
   }
+  // Closed first: the source may be the target itself, which is not replaced while it is open.
+  in.reset();
   commit_temp(temp, target);
   return true;
 }
