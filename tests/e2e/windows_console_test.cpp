@@ -139,6 +139,7 @@ TEST_F(Windows_Console, Install_Dialogs_Write_The_Entry_And_Put_The_Console_Back
   const std::string module_dir = root / "M/";
   std::filesystem::create_directories(module_dir);
   std::filesystem::copy_file(bin_ + "/MURKHOL3.EXE", module_dir + "MURKHOL3.EXE");
+  Replace_File(module_dir + "MURKHOL3.ANS", "the title screen");
   standin::Create_Lord_Dir(lord_dir, {}, {});
   const std::string third_party_before = Read_File(lord_dir + "3RDPARTY.DAT");
 
@@ -151,10 +152,6 @@ TEST_F(Windows_Console, Install_Dialogs_Write_The_Entry_And_Put_The_Console_Back
   ASSERT_TRUE(tmux.Wait_For("Enter path to LORD directory:"));
   tmux.Type(on_drive_z(lord_dir));
   tmux.Send_Keys({"Enter"});
-  ASSERT_TRUE(tmux.Wait_For("Include version data"));
-  tmux.Send_Keys({"M-n"});
-  ASSERT_TRUE(tmux.Wait_For("Version data was omitted"));
-  tmux.Send_Keys({"Enter"});
   ASSERT_TRUE(tmux.Wait_For("Enter path to IGM directory:"));
   // In lower case and without its final separator: the program's own directory all the same.
   std::string module_typed = on_drive_z(module_dir);
@@ -162,6 +159,10 @@ TEST_F(Windows_Console, Install_Dialogs_Write_The_Entry_And_Put_The_Console_Back
   for (char& c : module_typed)
     c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   tmux.Type(module_typed);
+  tmux.Send_Keys({"Enter"});
+  ASSERT_TRUE(tmux.Wait_For("Include version data"));
+  tmux.Send_Keys({"M-n"});
+  ASSERT_TRUE(tmux.Wait_For("Version data was omitted"));
   tmux.Send_Keys({"Enter"});
   ASSERT_TRUE(tmux.Wait_For("Sysop's First/Last Name:"));
   tmux.Type("Sam Sysop");
@@ -177,8 +178,15 @@ TEST_F(Windows_Console, Install_Dialogs_Write_The_Entry_And_Put_The_Console_Back
   tmux.Send_Keys({"Enter"});
   ASSERT_TRUE(tmux.Wait_For("Murkhollow IGM Install Completed"));
   tmux.Send_Keys({"Enter"});
+  // INSTALL ends with the check of what it set up.
+  ASSERT_TRUE(tmux.Wait_For("checks of the installation passed"));
+  tmux.Send_Keys({"Enter"});
   ASSERT_TRUE(tmux.Wait_For("exit=0", std::chrono::seconds(30)));
-  EXPECT_EQ(tmux.Screen().rfind("exit=0\n", 0), 0u) << "the console as it was: " << tmux.Screen();
+  // The console as it was (empty), and on it the check's whole report, printed once the boxes
+  // are gone.
+  const std::string screen = tmux.Screen();
+  EXPECT_EQ(screen.rfind("murkhol3 CHECK of ", 0), 0u) << "the console as it was: " << screen;
+  EXPECT_NE(screen.find("checks passed\nexit=0\n"), std::string::npos) << screen;
 
   const std::string lord = Upper_Copy(on_drive_z(lord_dir));
   const std::string module = Upper_Copy(on_drive_z(module_dir));
