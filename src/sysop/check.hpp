@@ -51,8 +51,8 @@ int Check_Command(const std::string& program, const std::string& share_dir,
 std::vector<std::string> Check_Notes(const Check_Report& report);
 
 // How INSTALL and CONFIG end: CHECK of what they set up, with the access of the nodes' user when
-// root runs them. A box sums it up (a warning when a check found a fault); the whole report is
-// printed once the command is over, and its faults are noted for the log.
+// root runs them. A box sums it up (a warning when a check found a fault); the scripted form
+// prints the whole report once the command is over; its faults are noted for the log.
 void Check_At_The_End(Sysop_Context& context);
 
 }  // namespace murk

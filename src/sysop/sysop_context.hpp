@@ -48,7 +48,8 @@ struct Sysop_Context {
   bool scripted = false;
   // What the command did, line by line, for the sysop's log in the module directory.
   std::vector<std::string> notes;
-  // Printed on standard output once the command is over (and its screen gone): CHECK's report.
+  // The scripted form prints this on standard output once the command is over: CHECK's report.
+  // (The full-screen form shows CHECK's summary in a box and ends on a cleared screen.)
   std::string closing_text;
   std::string command = "MURKHOL3";  // names the command in those lines
   Lock_Context locks;                // how the commands wait for the locks of shared files

@@ -126,19 +126,16 @@ int Scripted_Form(const Sysop_Start& start, const Sysop_Options& options,
 
 int Full_Screen_Form(const Sysop_Start& start, Signal_Watch& signals) {
   std::ostringstream errors;
-  std::string closing_text;
   int code = 0;
   try {
     const std::unique_ptr<Console_Screen> console =
         Open_Local_Console(signals, {.delay_scale = start.delay_scale});
-    code = Run_Full_Screen(*console, start, signals, errors, &closing_text);
+    code = Run_Full_Screen(*console, start, signals, errors);
   } catch (const Console_Error& error) {
     std::cerr << "murkhol3 " << start.command << ": " << error.what()
               << " (the scripted form needs none: murkhol3 --help)\n";
     return 1;
   }
-  // Once the console is gone, so that it stays on the terminal.
-  std::cout << closing_text << std::flush;
   std::cerr << errors.str();
   return code;
 }
@@ -158,7 +155,7 @@ int Check_Form(const Sysop_Start& start) {
 }  // namespace
 
 int Run_Full_Screen(Console_Screen& console, const Sysop_Start& start, Signal_Watch& signals,
-                    std::ostream& errors, std::string* closing_text) {
+                    std::ostream& errors) {
   Console_Dialogs dialogs(console);
   Sysop_Context context(dialogs, console, start.program_file, start.program_dir);
   context.share_dir = start.share_dir;
@@ -167,7 +164,6 @@ int Run_Full_Screen(Console_Screen& console, const Sysop_Start& start, Signal_Wa
   bool interrupted = false;
   const int code = Run(context, start.command, errors, &interrupted);
   note_in_log(start, context.program_dir, context.locks, context.notes, code);
-  if (closing_text != nullptr) *closing_text = context.closing_text;
   if (!interrupted) {
     try {
       console.Door_Delay(Closing_Wait_Ms);

@@ -24,10 +24,9 @@ struct Sysop_Start {
 // The full-screen form on `console`: the command, then the end the program gives it in the sysop
 // modes, where there is no drop file to write back: a wait of 3.2 seconds in all and the screen
 // cleared, which a request to end the program (Ctrl-C, a signal) skips. Errors go to `errors`,
-// for standard error once the terminal is back, and what is to be printed once the console is
-// gone (CHECK's report) to `closing_text`. Returns the exit code.
+// for standard error once the terminal is back. Returns the exit code.
 int Run_Full_Screen(Console_Screen& console, const Sysop_Start& start, Signal_Watch& signals,
-                    std::ostream& errors, std::string* closing_text = nullptr);
+                    std::ostream& errors);
 
 // Runs a sysop command in its full-screen form (dialog boxes on this terminal) or, with --yes,
 // in its scripted form, or CHECK, which needs neither; returns the exit code. Errors are reported
