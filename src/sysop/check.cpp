@@ -144,7 +144,7 @@ void check_wake_up_line(Checks& checks, const std::string& program, const std::s
 
 // The folder, the files a node writes there and the lock folder with its files.
 void check_writes(Checks& checks, const std::string& user, const std::string& dir,
-                  std::vector<std::string> names) {
+                  const std::vector<std::string>& names) {
   std::vector<std::string> paths = {dir};
   const std::string gates = dir + Gate_Folder + "/";
   if (is_directory(gates)) {
