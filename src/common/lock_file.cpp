@@ -1,7 +1,6 @@
 #include "common/lock_file.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 #include <map>
 #include <stdexcept>
 #include <string_view>
@@ -121,10 +120,26 @@ std::string marker_line(long pid) {
   return std::string(Marker_Prefix) + std::to_string(pid) + "\r\n";
 }
 
-// "~<pid>-<n>": the process, and which of its lock caches (tests run several in one process).
-std::string park_path(const std::string& dir, long pid, const void* cache) {
-  return dir + Gate_Folder + "/~" + std::to_string(pid) + "-" +
+// "~<pid>-<n>": the process, and which of its lock caches (tests run several in one process);
+// "+<pid>-<n>" while the process is still making it.
+constexpr char Park_Mark = '~';
+constexpr char Making_Mark = '+';
+std::string park_path(const std::string& dir, char mark, long pid, const void* cache) {
+  return dir + Gate_Folder + "/" + mark + std::to_string(pid) + "-" +
          std::to_string(reinterpret_cast<std::uintptr_t>(cache));
+}
+
+// The process id in a name of the folder made by park_path with either mark; 0 for any other
+// name.
+long pid_of_park(const std::string& name) {
+  const std::size_t dash = name.find('-');
+  if (name.size() < 4 || (name[0] != Park_Mark && name[0] != Making_Mark) ||
+      dash == std::string::npos || dash < 2 || dash > 11)
+    return 0;
+  if (!std::all_of(name.begin() + 1, name.begin() + static_cast<std::ptrdiff_t>(dash),
+                   [](char c) { return c >= '0' && c <= '9'; }))
+    return 0;
+  return std::stol(name.substr(1, dash - 1));
 }
 
 }  // namespace
@@ -452,25 +467,29 @@ const Lock_Cache::Park& park_for(const Lock_Context& locks, const std::string& d
   // It must still hold just the marker: another program that wrote into or cut short one of our
   // lock files wrote into it. Then it is made anew.
   if (park.owner_pid == pid && Plain_File_Size(park.path) == marker.size()) return park;
-  park.path = park_path(dir, pid, &cache);
+  park.path = park_path(dir, Park_Mark, pid, &cache);
   park.owner_pid = 0;
   park.life.reset();
+  // Made under a name of its own and given the mark that this process runs before it takes its
+  // name, so a clean-up never finds it without the mark.
+  const std::string making = park_path(dir, Making_Mark, pid, &cache);
   for (int attempt = 0; attempt < 3; ++attempt) {
-    const std::optional<File_Identity> made = Create_New_File(park.path, marker);
+    const std::optional<File_Identity> made = Create_New_File(making, marker);
     if (!made) {
-      Remove_Name(park.path);  // left by an earlier process that had this id and died
+      Remove_Name(making);  // left by an earlier process that had this id and died
       continue;
     }
+    std::shared_ptr<const Lock_Handle> life;
     try {
-      park.life = std::make_shared<const Lock_Handle>(Keep_Life_Mark(park.path));
+      life = std::make_shared<const Lock_Handle>(Keep_Life_Mark(making));
     } catch (const Io_Error&) {
       // Without the mark the file is taken for a dead process's: still usable, made anew when
       // another's clean-up has cleared it away.
     }
-    // A clean-up that looked before the mark was on it may have taken the name meanwhile.
-    if (Look_At_Name(park.path).id != *made) continue;
+    if (!Move_Name(making, park.path)) continue;  // the folder was cleared meanwhile
     park.id = *made;
     park.owner_pid = pid;
+    park.life = std::move(life);
     return park;
   }
   throw Io_Error("creating", park.path, EEXIST);
@@ -739,14 +758,11 @@ void Unlock_File(const Lock_Context& locks, const std::string& guarded_path) {
 void Remove_Left_Over_Lock_Files(const std::string& dir) {
   const std::string folder = dir + Gate_Folder + "/";
   for (const std::string& name : Directory_Names(folder)) {
-    const std::size_t dash = name.find('-');
-    if (name.size() < 4 || name[0] != '~' || dash == std::string::npos || dash < 2 || dash > 11)
+    const long pid = pid_of_park(name);
+    if (pid == 0 || pid == Own_Process_Id()) continue;
+    // One still being made has no mark yet: it stays while a process of that id runs.
+    if (name[0] == Making_Mark ? Process_Running(pid) : Life_Mark_Held(folder + name, pid))
       continue;
-    if (!std::all_of(name.begin() + 1, name.begin() + static_cast<std::ptrdiff_t>(dash),
-                     [](char c) { return c >= '0' && c <= '9'; }))
-      continue;
-    const long pid = std::stol(name.substr(1, dash - 1));
-    if (pid == Own_Process_Id() || Life_Mark_Held(folder + name, pid)) continue;
     // Lock files that are further names of it keep their content; only this name goes.
     Remove_Name(folder + name);
   }
@@ -757,14 +773,12 @@ std::string Remove_Lock_Folder(const std::string& dir) {
   const std::vector<std::string> names = Directory_Names(folder);
   // The processes' own files first: a process that runs is the clearest reason to stay.
   for (const std::string& name : names) {
-    if (name.empty() || name[0] != '~') continue;
-    const long pid = std::strtol(name.c_str() + 1, nullptr, 10);
-    if (pid != Own_Process_Id() && Life_Mark_Held(folder + name, pid))
+    const long pid = pid_of_park(name);
+    if (pid != 0 && pid != Own_Process_Id() && Life_Mark_Held(folder + name, pid))
       return "a Murkhollow process (" + std::to_string(pid) + ") still runs";
   }
   for (const std::string& name : names)
-    if (!name.empty() && name[0] != '~' &&
-        Look_At_Name(folder + name).kind == Name_Seen::Kind::Regular &&
+    if (pid_of_park(name) == 0 && Look_At_Name(folder + name).kind == Name_Seen::Kind::Regular &&
         Lock_Held_By_Live_Process(dir + name))
       return "a Murkhollow process still holds the lock " + dir + name;
   try {

@@ -161,6 +161,12 @@ Link_Result Link_New_Name(const std::string& existing, const std::string& new_na
   throw Io_Error("creating", new_name, errno);
 }
 
+bool Move_Name(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) == 0) return true;
+  if (errno == ENOENT && Look_At_Name(from).kind == Name_Seen::Kind::Missing) return false;
+  throw Io_Error("renaming", to, errno);
+}
+
 std::optional<std::uint64_t> Plain_File_Size(const std::string& path) {
   struct stat info;
   if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;

@@ -71,6 +71,11 @@ enum class Link_Result { Linked, Name_Taken, Not_Supported };
 // there counts as a name and is not followed). Not_Supported on a file system without hard links.
 Link_Result Link_New_Name(const std::string& existing, const std::string& new_name);
 
+// Gives the file at `from` the name `to` instead, in one step, in place of whatever name stood at
+// `to` (a link there is replaced, never followed). False when no name stands at `from`; throws
+// Io_Error naming `to` for any other failure.
+bool Move_Name(const std::string& from, const std::string& to);
+
 // The size of the plain file at `path` (nullopt when it is none).
 std::optional<std::uint64_t> Plain_File_Size(const std::string& path);
 

@@ -819,8 +819,8 @@ TEST(Unlock_File, Removes_Left_Overs_But_Never_A_Live_Lock) {
 // a lock it is taking, and none is cleared away once its mark is on it.
 TEST(Remove_Left_Over_Lock_Files, Never_Costs_A_Starting_Process_Its_Lock) {
   Temp_Dir dir;
-  constexpr int Processes = 12;
-  constexpr int Rounds = 60;
+  constexpr int Processes = 24;
+  constexpr int Rounds = 100;
   std::vector<pid_t> children;
   for (int p = 0; p < Processes; ++p)
     children.push_back(spawn([&] {

@@ -126,6 +126,15 @@ Link_Result Link_New_Name(const std::string& existing, const std::string& new_na
   throw Io_Error("creating", new_name, Errno_Of(error));
 }
 
+bool Move_Name(const std::string& from, const std::string& to) {
+  if (::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+  const DWORD error = ::GetLastError();
+  if ((error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) &&
+      Look_At_Name(from).kind == Name_Seen::Kind::Missing)
+    return false;
+  throw Io_Error("renaming", to, Errno_Of(error));
+}
+
 std::optional<std::uint64_t> Plain_File_Size(const std::string& path) {
   Handle file(open_name(path, FILE_READ_ATTRIBUTES, OPEN_EXISTING));
   BY_HANDLE_FILE_INFORMATION info;
