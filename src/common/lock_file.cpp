@@ -116,6 +116,11 @@ constexpr int Most_Holds_Ahead = 16;
 constexpr int Head_Look_Us = 20;
 constexpr int Head_Looks = 100;
 
+// "process 4711", for the lines that name one.
+std::string process_named(long pid) {
+  return "process " + std::to_string(pid);
+}
+
 std::string marker_line(long pid) {
   return std::string(Marker_Prefix) + std::to_string(pid) + "\r\n";
 }
@@ -563,7 +568,7 @@ std::optional<Made_Lock_File> take_name(Lock_Wait& wait, bool queue, Lock_Wait_I
         if (left_by > 0 &&
             (left_by == cache_of(locks).owner_pid || !Life_Mark_Held(lock_path, left_by))) {
           Remove_Name(lock_path);
-          report(locks, "took over " + lock_path + ", left by process " + std::to_string(left_by) +
+          report(locks, "took over " + lock_path + ", left by " + process_named(left_by) +
                             " of ours, which has ended");
           how = Lock_Wait_Info::Taken::Dead_Holder;
           continue;
@@ -572,7 +577,7 @@ std::optional<Made_Lock_File> take_name(Lock_Wait& wait, bool queue, Lock_Wait_I
         if (foreign_is_stale(locks, seen, there.id, stood_ms)) {
           Remove_Name(lock_path);
           const std::string whose =
-              left_by > 0 ? "the lock file of process " + std::to_string(left_by) +
+              left_by > 0 ? "the lock file of " + process_named(left_by) +
                                 ", which still runs but holds the lock through a permanent file "
                                 "since replaced,"
                           : std::string("another program's lock file,");
@@ -642,7 +647,7 @@ std::string other_spelling_in_the_way(const Lock_Context& locks, const std::stri
 std::string Lock_Holder_Words(const Lock_Busy& busy) {
   if (!busy.held_by_ours) return "another program";
   if (busy.holder_pid <= 0) return "another process of ours";
-  return "process " + std::to_string(busy.holder_pid);
+  return process_named(busy.holder_pid);
 }
 
 std::string Lock_Name(const std::string& guarded_path) {
