@@ -6,6 +6,7 @@
 #include "core/daily.hpp"
 #include "core/player_database.hpp"
 #include "platform/files.hpp"
+#include "platform/random.hpp"
 #include "support/event_paths.hpp"
 #include "support/visit_run.hpp"
 #include "text/numbers.hpp"
@@ -34,6 +35,27 @@ TEST(Start_Rules, The_Amulet_One_Time_In_Four_And_Two_Digit_Vault_Codes) {
   } codes[] = {{0, "00"}, {9, "09"}, {10, "10"}, {Vault_Code_Draws - 1, "98"}};
   for (const auto& row : codes)
     EXPECT_EQ(Vault_Code_Of(row.draw), row.code) << "draw " << row.draw;
+}
+
+// The entrance draws after the three vault codes (0 to 98 each) a number of 0 to 3, and finds
+// the amulet on a 2: whatever the seed, the visit goes the way that draw says.
+TEST(Enter_Lair, Finds_The_Amulet_When_The_Draw_Of_0_To_3_Is_A_2) {
+  int amulets = 0;
+  for (std::uint64_t seed = 1; seed <= 16; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Random draws(seed);
+    for (int code = 0; code < 3; ++code)
+      draws.Draw(99);
+    const bool amulet = draws.Draw(4) == 2;
+    amulets += amulet;
+    // X leaves from the Lair menu; the stranger does not take it, and the caller hangs up.
+    Visit_Fixture visit({.seed = seed, .keys = "X"});
+    Run_Visit(visit);
+    EXPECT_EQ(visit.Shows("the Green Amulet flashes and vanishes."), amulet);
+    EXPECT_EQ(visit.Shows("Something Scary Happens!"), !amulet);
+  }
+  EXPECT_GT(amulets, 0);
+  EXPECT_LT(amulets, 16);
 }
 
 TEST(Visit, First_Visit_Meets_The_Stranger_Enters_And_Leaves) {
