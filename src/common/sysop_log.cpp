@@ -52,14 +52,13 @@ void Sysop_Log::Open(const std::string& module_dir, const Lock_Context& locks, c
   log_locks_.now = locks.now;
   log_locks_.cache = locks.cache;
   log_locks_.report = [](std::string_view) {};
-  log_locks_.check = [this](const Lock_Waiting&) {
+  log_locks_.check = [this](const Lock_Waiting& waiting) {
     const std::int64_t now = log_locks_.now ? log_locks_.now() : Monotonic_Ms();
-    if (now - wait_began_ >= Log_Lock_Wait_Ms) throw Log_Wait_Over{};
+    if (now - waiting.started_ms >= patience_ms_) throw Log_Wait_Over{};
   };
 }
 
 void Sysop_Log::append(const std::string& stamped) {
-  wait_began_ = log_locks_.now ? log_locks_.now() : Monotonic_Ms();
   File_Lock lock = Lock_File(log_locks_, path_);
   const std::string real = Resolve_Path(path_);
   if (const std::optional<std::uint64_t> size = Plain_File_Size(real);
@@ -88,10 +87,14 @@ void Sysop_Log::write(std::string_view text, bool to_standard_error) noexcept {
       line += ": " + shown + "\r\n";
       try {
         append(line);
+        patience_ms_ = Log_Lock_Wait_Ms;
       } catch (const Io_Error& error) {
         problem = error.what();
       } catch (const Log_Wait_Over&) {
-        problem = "its lock stayed taken for " + std::to_string(Log_Lock_Wait_Ms / 1000) + " s";
+        problem = "its lock stayed taken for " + std::to_string(patience_ms_) + " ms";
+        // A holder that keeps it that long may keep it longer: the lines after this one wait
+        // only a moment, so a program that is ending is not held up line after line.
+        patience_ms_ = Log_Lock_Retry_Ms;
       }
     }
     if (!standard_error_) return;

@@ -21,6 +21,8 @@ inline constexpr std::uint64_t Log_Limit_Bytes = std::uint64_t{1} << 20;
 // How long a line waits for the log's lock before it goes to standard error alone: the log must
 // never hold up a visit, least of all one that is ending.
 inline constexpr std::int64_t Log_Lock_Wait_Ms = 2000;
+// How long the lines after one that waited in vain wait for it, until one gets it again.
+inline constexpr std::int64_t Log_Lock_Retry_Ms = 250;
 
 class Sysop_Log {
  public:
@@ -60,7 +62,7 @@ class Sysop_Log {
   const Lock_Context* locks_ = nullptr;
   const Clock* clock_ = nullptr;
   Lock_Context log_locks_;
-  std::int64_t wait_began_ = 0;
+  std::int64_t patience_ms_ = Log_Lock_Wait_Ms;
   bool standard_error_ = true;
   bool failure_told_ = false;
 };

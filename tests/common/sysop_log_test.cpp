@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/files.hpp"
@@ -131,20 +132,31 @@ TEST(Sysop_Log, A_Log_That_Cannot_Be_Written_Is_Said_Once_And_Its_Lines_Go_To_St
 TEST(Sysop_Log, A_Lock_Another_Process_Keeps_Holds_A_Line_Up_For_A_Bounded_Time_Only) {
   Temp_Dir dir;
   Lock_Context holder_locks;
-  File_Lock held = Lock_File(holder_locks, dir / "MURKHOL3.LOG");
+  std::optional<File_Lock> held = Lock_File(holder_locks, dir / "MURKHOL3.LOG");
   Lock_Context locks;
-  // Time runs a second ahead at every look.
+  // Time runs 50 ms ahead at every look.
   auto now = std::make_shared<std::int64_t>(0);
-  locks.now = [now] { return *now += 1000; };
+  locks.now = [now] { return *now += 50; };
   Fixed_Clock clock(Noon);
   Sysop_Log log;
   Caught_Standard_Error caught(dir / "stderr");
   log.Open(dir.Path(), locks, clock);
   log.Line("told while the log is locked");
+  const std::int64_t first_wait = *now;
+  log.Line("told next");
+  const std::int64_t second_wait = *now - first_wait;
+  held.reset();
+  log.Line("told once it is free");
   const std::string text = caught.Text();
   EXPECT_NE(text.find("murkhol3: told while the log is locked\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("its lock stayed taken"), std::string::npos) << text;
-  EXPECT_FALSE(File_Exists(dir / "MURKHOL3.LOG"));
+  EXPECT_NE(text.find("its lock stayed taken for 2000 ms"), std::string::npos) << text;
+  // The next line waits a moment only, and the log takes lines again once the lock is free.
+  EXPECT_GE(first_wait, Log_Lock_Wait_Ms);
+  EXPECT_LT(second_wait, Log_Lock_Wait_Ms / 2);
+  EXPECT_NE(text.find("murkhol3: told next\n"), std::string::npos) << text;
+  const std::string logged = Read_File(dir / "MURKHOL3.LOG");
+  EXPECT_EQ(logged.find("told while"), std::string::npos) << logged;
+  EXPECT_NE(logged.find(": told once it is free\r\n"), std::string::npos) << logged;
 }
 
 }  // namespace
