@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -208,11 +209,20 @@ TEST_P(Shared_Counter, Loses_No_Update) {
 // takes the lock again and again, and every update is counted.
 class Long_Line : public ::testing::TestWithParam<int> {};
 
+bool long_runs() {
+  const char* value = std::getenv("MURK_LONG_TESTS");
+  return value != nullptr && std::string_view(value) == "1";
+}
+
+// The longest line is for the long runs only.
+constexpr int Longest_Line = 1000;
+
 TEST_P(Long_Line, Loses_No_Update_And_Never_Stalls) {
   Temp_Dir dir;
   const std::string counter = dir / "COUNTER.DAT";
   const int processes = GetParam();
-  const int rounds = std::getenv("MURK_LONG_TESTS") ? 60 : 15;
+  if (processes == Longest_Line && !long_runs()) GTEST_SKIP() << "for MURK_LONG_TESTS=1";
+  const int rounds = long_runs() ? 60 : 15;
   Cue_Pipe go;  // all start at once, so the line is as long as it gets
   std::vector<pid_t> children;
   for (int p = 0; p < processes; ++p)
@@ -235,7 +245,7 @@ TEST_P(Long_Line, Loses_No_Update_And_Never_Stalls) {
   EXPECT_FALSE(File_Exists(dir / "COUNTER.DAX"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Lock_File, Long_Line, ::testing::Values(64, 65, 128, 300),
+INSTANTIATE_TEST_SUITE_P(Lock_File, Long_Line, ::testing::Values(64, 65, 128, 300, Longest_Line),
                          [](const auto& param_info) {
                            return std::to_string(param_info.param) + "_Processes";
                          });
