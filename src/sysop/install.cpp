@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "common/file_limits.hpp"
+#include "console/dialog_boxes.hpp"
 #include "console/scripted_dialogs.hpp"
 #include "platform/files.hpp"
 #include "sysop/check.hpp"
@@ -168,9 +169,15 @@ void Install(Sysop_Context& context, std::string name_line_text) {
     const std::string refusal =
         Module_Directory_Refusal(program_path, module_dir, nodes_user, module);
     if (module.result == Module_Directory::Passes) break;
+    // The question first, naming both ends of the link, so no long path cuts it off.
     if (module.result == Module_Directory::Needs_Link &&
         dialogs.Dialog_Yes_No(" MURKHOL3 INSTALL: ",
-                              refusal + " ||Make it, and name it in LORD's entry?") == Choice_Yes)
+                              Broken_Message_Line("Make " + module.program) + " |" +
+                                  Broken_Message_Line("a symbolic link to " + program_path + ",") +
+                                  " |and name it in LORD's entry? ||" +
+                                  why_not_own(Directory_Of(program_path), nodes_user) +
+                                  ", |so the module runs through a link in its door directory.") ==
+            Choice_Yes)
       break;
     refuse(context, module_prompt, refusal);
   }

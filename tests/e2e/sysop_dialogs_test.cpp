@@ -244,17 +244,21 @@ TEST(Sysop_Install_Dialogs, From_A_Folder_The_Nodes_Cannot_Write_Offers_A_Link_O
       tmux.Wait_For("is not writable by " + std::to_string(Bbs_User.uid) + ", LORD's user"));
   tmux.Send_Keys({"Enter"});
   ASSERT_TRUE(Answer(tmux, "Enter path to IGM directory:", {"Enter"}, door));
-  ASSERT_TRUE(tmux.Wait_For("Make it, and name it in LORD's entry?"));
-  // The command to paste: on one line, or over two where one would not hold it (how long the
-  // paths are depends on where the build is).
+  ASSERT_TRUE(tmux.Wait_For("and name it in LORD's entry?"));
+  EXPECT_NE(tmux.Screen().find("Make " + door + "murkhol3"), std::string::npos) << tmux.Screen();
+  EXPECT_NE(tmux.Screen().find("a symbolic link to " + built + ","), std::string::npos)
+      << tmux.Screen();
+  tmux.Send_Keys({"M-n"});
+  // Declined: the command to paste, on one line, or over two where one would not hold it (how
+  // long the paths are depends on where the build is).
+  ASSERT_TRUE(tmux.Wait_For("ln -s " + built));
   const std::string screen = tmux.Screen();
   const bool one_line =
       screen.find("ln -s " + built + " " + door + "murkhol3") != std::string::npos;
   const bool two_lines = screen.find("ln -s " + built + " \\") != std::string::npos &&
                          screen.find("    " + door + "murkhol3") != std::string::npos;
   EXPECT_TRUE(one_line || two_lines) << screen;
-  tmux.Send_Keys({"M-n"});
-  ASSERT_TRUE(Answer(tmux, "OK: enter another.  Cancel: end INSTALL.", {"M-c"}));
+  tmux.Send_Keys({"M-c"});
   EXPECT_EQ(tmux.Wait_Exit(), 0);
 
   EXPECT_EQ(Files_Of(game), before);
