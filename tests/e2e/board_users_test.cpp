@@ -166,9 +166,9 @@ TEST(Board_Users, A_Database_The_Nodes_User_Cannot_Write_Is_Named_At_The_Start) 
   EXPECT_EQ(Read_File(database), std::string(108, '\0'));
 }
 
-// INSTALL started from a folder the nodes' user cannot write (the build's, root's): refused with
-// the command that makes the link and nothing written, or, with --link, the door directory gets
-// the link, LORD's entry names it, and the nodes play through it.
+// INSTALL started from the PATH, a folder the nodes' user cannot write (the build's, root's):
+// refused with the command that makes the link and nothing written, or, with --link, the door
+// directory gets the link, LORD's entry names it, and the nodes play through it.
 TEST(Board_Users, Install_From_A_Folder_The_Nodes_Cannot_Write_Links_The_Program_Into_The_Door) {
   MURK_SKIP_UNLESS_ROOT();
   Board board;
@@ -179,8 +179,14 @@ TEST(Board_Users, Install_From_A_Folder_The_Nodes_Cannot_Write_Links_The_Program
       "INSTALL",   "--lord-dir",        game.lord_dir, "--module-dir", game.module_dir, "--sysop",
       "Sam Sysop", "--sysop-lord-name", "Sammy",       "--bbs",        "Harbor Light",  "--yes"};
   const std::string lord_menu = Read_File(game.lord_dir + "3RDPARTY.DAT");
+  // Started by its bare name, found on the PATH, as a sysop types it.
+  const auto from_the_path = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(),
+                     {"PATH=" + std::string(MURK_BIN_DIR) + ":/usr/bin:/bin", "murkhol3"});
+    return Run_Script(game.root.Path(), "/usr/bin/env", arguments);
+  };
 
-  Script_Run refused = Run_Script(game.root.Path(), built, install);
+  Script_Run refused = from_the_path(install);
   EXPECT_EQ(refused.code, 64);
   EXPECT_EQ(refused.err, "murkhol3 INSTALL: --module-dir " + game.module_dir + ": " + MURK_BIN_DIR +
                              "/ is not writable by " + std::to_string(Bbs_User.uid) +
@@ -196,7 +202,7 @@ TEST(Board_Users, Install_From_A_Folder_The_Nodes_Cannot_Write_Links_The_Program
 
   std::vector<std::string> linked = install;
   linked.insert(linked.end() - 1, "--link");
-  Script_Run install_run = Run_Script(game.root.Path(), built, linked);
+  Script_Run install_run = from_the_path(linked);
   ASSERT_EQ(install_run.code, 0) << install_run.err;
   EXPECT_EQ(fs::read_symlink(game.program), built);
   EXPECT_EQ(game.Entry_Command(), game.program + " /N* /G" + Drop_Backslash(game.lord_dir));
