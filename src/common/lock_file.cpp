@@ -757,7 +757,7 @@ void Unlock_File(const Lock_Context& locks, const std::string& guarded_path) {
   Gate_Guard guard{gate.get()};
   // Removed while the gate is held, so no process of ours is making it meanwhile.
   for (const std::string& path : spellings)
-    Remove_Name(path);
+    if (Remove_Name(path)) report(locks, "removed " + path + ", left behind: no process holds it");
 }
 
 void Remove_Left_Over_Lock_Files(const std::string& dir) {

@@ -155,7 +155,8 @@ class File_Lock {
                                                      const std::string& guarded_path);
 
 // The clean-up of lock files left behind by a crash: deletes the guarded file's lock file (in any
-// letter case) unless a live process of ours holds it. A live holder's lock is never removed.
+// letter case) unless a live process of ours holds it, and tells of each one it removes. A live
+// holder's lock is never removed.
 void Unlock_File(const Lock_Context& locks, const std::string& guarded_path);
 
 // Clears away what processes of ours that are no longer running left in the directory's

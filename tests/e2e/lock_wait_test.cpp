@@ -239,6 +239,17 @@ TEST(Lock_Wait, Links_And_A_Fifo_At_Lock_Names_Neither_Halt_A_Visit_Nor_Reach_Th
   for (const std::string& lock : {game.lord_dir + "PLAYER.DAX", game.module_dir + "MURKPLAY.DAX",
                                   game.module_dir + "MURKHOL3.DAX"})
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(lock))) << lock;
+  // The sysop reads in the log what was taken over and what was removed (the database's lock
+  // name at the start's clean-up).
+  const std::string log = Read_File(game.module_dir + Log_File_Name);
+  EXPECT_NE(log.find(": took over " + game.lord_dir +
+                     "PLAYER.DAX, another program's lock file, "
+                     "after "),
+            std::string::npos)
+      << log;
+  for (const std::string& odd :
+       {game.module_dir + "MURKPLAY.DAX", game.module_dir + "MURKHOL3.DAX"})
+    EXPECT_NE(log.find(": removed " + odd + ", "), std::string::npos) << log;
 }
 
 // REMOVE (run as root) leaves LORD's lock folder while a node (run as the board's user) still
