@@ -22,6 +22,10 @@
 namespace murk {
 namespace {
 
+bool Is_Sysop_Command(const std::string& command) {
+  return command == "INSTALL" || command == "CONFIG" || command == "REMOVE" || command == "CHECK";
+}
+
 // The sysop's local console: the same kit on standard input and output, without limits.
 std::unique_ptr<Door> Make_Console(Signal_Watch& signals, const Settings& settings) {
   Door_Options options;
@@ -102,8 +106,6 @@ int Program_Main(int argc, char** argv) {
   std::vector<std::string> warnings;
   const Settings settings =
       Settings::Read([](const char* name) { return std::getenv(name); }, warnings);
-  for (const std::string& warning : warnings)
-    std::cerr << "murkhol3: " << warning << "\n";
 
   Signal_Watch signals;
   signals.Ignore_Requests_When_Gone();
@@ -113,6 +115,14 @@ int Program_Main(int argc, char** argv) {
   Random random(settings.seed.value_or(Fresh_Seed()));
 
   std::vector<std::string> arguments(argv + 1, argv + argc);
+  std::string command = arguments.empty() ? "" : Upper_Copy(arguments[0]);
+  // Module mode (door switches, no command) tells them in its log instead: its standard error may
+  // be the caller's screen.
+  const bool module_mode = !(command.empty() || command == "--HELP" || command == "--VERSION" ||
+                             command == "REPORT" || Is_Sysop_Command(command));
+  if (!module_mode)
+    for (const std::string& warning : warnings)
+      Write_Standard_Error("murkhol3: " + warning + "\n");
   if (arguments.size() == 1 && arguments[0] == "--version") {
     std::cout << "murkhol3 (" << Program_Name << ")" << Version_Text << "\n" << Licence_Text;
     return 0;
@@ -122,12 +132,11 @@ int Program_Main(int argc, char** argv) {
   paths.program_dir = Program_Directory(paths.program_file);
   paths.share_dir = Shipped_Files_Directory("murkhollow");
 
-  std::string command = arguments.empty() ? "" : Upper_Copy(arguments[0]);
   if (command == "--HELP") {
     Show_Help();
     return 0;
   }
-  if (command == "INSTALL" || command == "CONFIG" || command == "REMOVE" || command == "CHECK")
+  if (Is_Sysop_Command(command))
     return Sysop_Entry(command, {arguments.begin() + 1, arguments.end()}, paths, settings, clock,
                        signals);
   if (command == "REPORT" && Is_System_Folder(paths.program_dir)) {
@@ -152,7 +161,7 @@ int Program_Main(int argc, char** argv) {
                      ", exit code " + std::to_string(code));
     return code;
   }
-  return Module_Mode(arguments, paths, signals, settings, random, clock);
+  return Module_Mode(arguments, paths, signals, settings, warnings, random, clock);
 }
 
 }  // namespace murk

@@ -75,7 +75,8 @@ void Module_Visit(Session& session, const Kit_Switches& switches) {
 }
 
 int Module_Mode(const std::vector<std::string>& arguments, Paths paths, Signal_Watch& signals,
-                const Settings& settings, Random& random, const Clock& clock) {
+                const Settings& settings, const std::vector<std::string>& setting_warnings,
+                Random& random, const Clock& clock) {
   Kit_Switches switches = Parse_Kit_Switches(arguments);
   // The log before any door: lines for the sysop until the session's own log takes over.
   Lock_Context early_locks;
@@ -86,6 +87,8 @@ int Module_Mode(const std::vector<std::string>& arguments, Paths paths, Signal_W
   const bool system_folder = Is_System_Folder(paths.program_dir);
   early_log.Open(paths.program_dir, early_locks, clock, settings.log && !system_folder);
   if (switches.node) early_log.Set_Who("node " + std::to_string(*switches.node));
+  for (const std::string& warning : setting_warnings)
+    early_log.Line(warning);
   if (switches.help) {
     for (const std::string& line : Kit_Switch_Help())
       std::cout << line << "\n";

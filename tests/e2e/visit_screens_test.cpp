@@ -3,7 +3,9 @@
 // usage reports at the way out; then the files LORD and the module are left with.
 #include <gtest/gtest.h>
 
+#include "common/sysop_log.hpp"
 #include "platform/files.hpp"
+#include "support/drop_support.hpp"
 #include "support/e2e_game.hpp"
 #include "support/golden_screen.hpp"
 
@@ -74,6 +76,34 @@ TEST(Program_Dir, Found_On_Path_When_Started_By_Name) {
   door.Type("Q");
   EXPECT_EQ(Answer_More_Until_Exit(door), 0);
   EXPECT_EQ(game.Records().size(), 1u);
+}
+
+// A setting the program cannot use is the sysop's to mend: a visit on a pseudo-terminal, whose
+// standard error is the caller's screen, tells it in the log alone; a sysop command on its
+// standard error.
+TEST(Settings_Warning, Goes_To_The_Log_In_A_Visit_And_To_Standard_Error_In_A_Command) {
+  E2e_Game game;
+  standin::Write_Info(game.lord_dir, 1, 0, {.connection = standin::Connection::Pty});
+  const std::string warning = "MURK_STALE_LOCK_MS=soon is not a whole number";
+  const std::vector<std::pair<std::string, std::string>> environment = {
+      {"MURK_STALE_LOCK_MS", "soon"},
+      {"MURK_DELAY_SCALE", "0"},
+      {"MURK_SEED", "1"},
+      {"LC_ALL", "C"}};
+  E2e_Driver door(E2e_Driver::Mode::Pty);
+  door.Start(Launch{game.program, {"/N1", "/G" + game.lord_dir}, environment, "/"});
+  const Plain_Visit visit = Play_In_And_Out(door);
+  EXPECT_EQ(visit.exit_code, 0);
+  EXPECT_EQ(Plain_Text(door.Received()).find(warning), std::string::npos)
+      << "on the caller's screen";
+  const std::string log = Read_File(game.module_dir + Log_File_Name);
+  EXPECT_NE(log.find("node 1: " + warning), std::string::npos) << log;
+
+  E2e_Driver command(E2e_Driver::Mode::Socket);
+  command.Start(Launch{game.program, {"CHECK"}, environment, game.module_dir});
+  command.Wait_Exit(std::chrono::seconds(30));
+  EXPECT_NE(command.Local_Output().find("murkhol3: " + warning), std::string::npos)
+      << command.Local_Output();
 }
 
 }  // namespace
