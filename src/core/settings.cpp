@@ -2,9 +2,23 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 namespace murk {
+namespace {
+
+// A time setting: a whole number of milliseconds, up to a minute.
+constexpr const char* Not_Milliseconds = " is not a whole number from 0 to 60000; ";
+std::optional<std::int64_t> Milliseconds(std::string_view text) {
+  std::int64_t ms = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), ms);
+  if (error != std::errc() || end != text.data() + text.size() || ms < 0 || ms > 60000)
+    return std::nullopt;
+  return ms;
+}
+
+}  // namespace
 
 Settings Settings::Read(const std::function<const char*(const char*)>& lookup,
                         std::vector<std::string>& warnings) {
@@ -36,26 +50,18 @@ Settings Settings::Read(const std::function<const char*(const char*)>& lookup,
                          "clock is used.");
   }
   if (const char* value = lookup("MURK_STALE_LOCK_MS"); value && *value) {
-    std::int64_t ms = 0;
-    std::string_view text(value);
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), ms);
-    if (error == std::errc() && end == text.data() + text.size() && ms >= 0 && ms <= 60000)
+    if (const std::optional<std::int64_t> ms = Milliseconds(value))
       settings.stale_lock_ms = ms;
     else
-      warnings.push_back(std::string("MURK_STALE_LOCK_MS=") + value +
-                         " is not a whole number from 0 to 60000; other programs' lock files "
-                         "are respected for 55 ticks.");
+      warnings.push_back(std::string("MURK_STALE_LOCK_MS=") + value + Not_Milliseconds +
+                         "other programs' lock files are respected for 55 ticks.");
   }
   if (const char* value = lookup("MURK_END_LOCK_WAIT_MS"); value && *value) {
-    std::int64_t ms = 0;
-    std::string_view text(value);
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), ms);
-    if (error == std::errc() && end == text.data() + text.size() && ms >= 0 && ms <= 60000)
-      settings.end_lock_wait_ms = ms;
+    if (const std::optional<std::int64_t> ms = Milliseconds(value))
+      settings.end_lock_wait_ms = *ms;
     else
-      warnings.push_back(std::string("MURK_END_LOCK_WAIT_MS=") + value +
-                         " is not a whole number from 0 to 60000; a program asked to end waits "
-                         "5 seconds for a lock.");
+      warnings.push_back(std::string("MURK_END_LOCK_WAIT_MS=") + value + Not_Milliseconds +
+                         "a program asked to end waits 5 seconds for a lock.");
   }
   if (const char* value = lookup("MURK_LOG"); value && *value) {
     const std::string_view text(value);
