@@ -28,6 +28,7 @@
 #include "bench_lord.hpp"
 #include "common/old_player_record.hpp"
 #include "common/player_record.hpp"
+#include "core/daily.hpp"
 #include "platform/files.hpp"
 
 namespace {
@@ -74,15 +75,6 @@ std::string Record_Bytes(const std::string& real_name, const std::string& lord_n
   record.Visits_Today() = 1;
   return std::string(reinterpret_cast<const char*>(record.Bytes().data()),
                      murk::Player_Record::Record_Size);
-}
-
-std::string Date_Bytes(int year, int month, int day) {
-  std::string bytes;
-  for (int value : {year, month, day}) {
-    bytes += static_cast<char>(value & 0xFF);
-    bytes += static_cast<char>(value >> 8);
-  }
-  return bytes;
 }
 
 struct Visit_Figures {
@@ -204,7 +196,8 @@ int main() {
   // The database far past its 256 records: the player first, then other players' records.
   for (const bool new_day : {false, true}) {
     const Bench_Lord dirs("memory");
-    murk::Replace_File(dirs.lair + "MURKTIME.DAT", Date_Bytes(2026, 3, new_day ? 9 : 10));
+    murk::Replace_File(dirs.lair + "MURKTIME.DAT",
+                       murk::Maintenance_Date_Bytes(2026, 3, new_day ? 9 : 10));
     Fill(dirs.lair + "MURKPLAY.DAT", Record_Bytes("Tess Tester", "Tess", 0),
          Record_Bytes("Other Player", "Other", 1), 100 * MB);
     Report_Visit(new_day ? "100 MB MURKPLAY.DAT, the day's rebuild"

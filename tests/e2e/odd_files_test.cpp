@@ -16,6 +16,7 @@
 #include "common/file_limits.hpp"
 #include "common/player_record.hpp"
 #include "common/sysop_log.hpp"
+#include "core/daily.hpp"
 #include "platform/files.hpp"
 #include "standin/lord_dir.hpp"
 #include "support/drop_support.hpp"
@@ -53,16 +54,6 @@ void Make_Odd(const std::string& path, Odd odd) {
       fs::create_directories(path + "/inside");
       break;
   }
-}
-
-// MURKTIME.DAT holding a day, so that the visit's day is a new one or not.
-std::string Date_Bytes(int year, int month, int day) {
-  std::string bytes;
-  for (int value : {year, month, day}) {
-    bytes += static_cast<char>(value & 0xFF);
-    bytes += static_cast<char>(value >> 8);
-  }
-  return bytes;
 }
 
 std::string Record_Bytes(const std::string& real_name, const std::string& lord_name, int number) {
@@ -182,7 +173,7 @@ TEST(Odd_Files, Larger_Than_Any_Real_One_Is_Read_To_Its_Limit_And_Told_Once) {
        }},
       {"the database, on a visit of the same day", "MURKPLAY.DAT",
        [&](E2e_Game& game) {
-         Replace_File(game.module_dir + "MURKTIME.DAT", Date_Bytes(2026, 3, 10));
+         Replace_File(game.module_dir + "MURKTIME.DAT", Maintenance_Date_Bytes(2026, 3, 10));
          Replace_File(game.module_dir + "MURKPLAY.DAT",
                       Record_Bytes("Tess Tester", "Tess", 0) + many_records());
        },
@@ -195,7 +186,7 @@ TEST(Odd_Files, Larger_Than_Any_Real_One_Is_Read_To_Its_Limit_And_Told_Once) {
        }},
       {"the database, at the day's rebuild", "MURKPLAY.DAT",
        [&](E2e_Game& game) {
-         Replace_File(game.module_dir + "MURKTIME.DAT", Date_Bytes(2026, 3, 9));
+         Replace_File(game.module_dir + "MURKTIME.DAT", Maintenance_Date_Bytes(2026, 3, 9));
          Replace_File(game.module_dir + "MURKPLAY.DAT",
                       Record_Bytes("Tess Tester", "Tess", 0) + many_records());
        },
